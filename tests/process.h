@@ -24,9 +24,15 @@ enum class Stdout { Pipe, DevFull, Closed };
 Outcome in_child(Stdout mode, const std::function<int()> &child);
 
 // Executes path with the given argument vector (argv[0] included) in the given environment,
-// empty unless named.
+// empty unless named, and in the directory cwd unless that is empty.
 Outcome run_program(const std::string &path, const std::vector<std::string> &argv,
-                    Stdout mode = Stdout::Pipe, const std::vector<std::string> &env = {});
+                    Stdout mode = Stdout::Pipe, const std::vector<std::string> &env = {},
+                    const std::string &cwd = "");
+
+// The same for a program of this build, which runs under the build's emulator where it has one
+// (a 32-bit build under qemu-i386), with argv[0] passed on unchanged.
+Outcome run_built(const std::string &path, const std::vector<std::string> &argv,
+                  Stdout mode = Stdout::Pipe, const std::string &cwd = "");
 
 // The first executable called name in the directories of PATH, or "" where there is none.
 std::string find_in_path(const std::string &name);
