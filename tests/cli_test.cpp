@@ -10,6 +10,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,13 +35,17 @@ std::string usage(const std::string &name) {
            "  -V, --version            print program version\n";
 }
 
-// The option parser's own diagnostic; its wording belongs to the C library.
+// The option parser's own diagnostic. Its wording belongs to the C library: glibc's is known here.
+// For a program on another C library, this line stands in for the parser's, which must be one
+// line that starts with the program's name.
+const char other_parser_text[] = "<the C library's own diagnostic>";
+
 std::string diagnostic(const std::string &name, const std::string &glibc_text) {
-#ifdef __GLIBC__
+#if defined(__GLIBC__) && !defined(TESSIVANE_OTHER_BUILD)
     return name + ": " + glibc_text + "\n";
 #else
-    (void)name, (void)glibc_text;
-    return "";
+    (void)glibc_text;
+    return name + ": " + other_parser_text + "\n";
 #endif
 }
 
@@ -78,12 +85,9 @@ TEST(CommandLine, BehaviourTable) {
             shown += " " + arg;
         SCOPED_TRACE("arguments:" + shown);
         Outcome got = run(n, c.args);
-#ifndef __GLIBC__
-        // Elsewhere only the parser's line is unknown: it comes first, on a line of its own.
-        if (c.expected.status == 1 && c.expected.err.rfind(usage(n), 0) == 0 &&
-            got.err.size() > c.expected.err.size())
-            got.err.erase(0, got.err.find('\n') + 1);
-#endif
+        const std::string stand_in = n + ": " + other_parser_text + "\n";
+        if (c.expected.err.rfind(stand_in, 0) == 0 && got.err.rfind(n + ": ", 0) == 0)
+            got.err.replace(0, got.err.find('\n') + 1, stand_in);
         EXPECT_EQ(got, c.expected);
     }
 }
@@ -144,6 +148,55 @@ TEST(CommandLine, FailedWritesAreReported) {
     }
 }
 
+// Standard output line-buffered or unbuffered: the write fails while the line is written, and the
+// final flush has nothing left to fail on. Only the stream's error flag shows the failure.
+const struct {
+    const char *stdbuf_option;
+    int mode;
+} unbuffered_modes[] = {{"-oL", _IOLBF}, {"-o0", _IONBF}};
+const std::vector<std::string> output_runs[] = {{}, {"-h"}, {"-V"}};
+
+TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlag) {
+    // stdbuf sets the buffering through a library that the dynamic loader preloads.
+#if defined(TESSIVANE_STATIC) || defined(TESSIVANE_OTHER_BUILD)
+    GTEST_SKIP() << "stdbuf cannot reach into a statically linked program";
+#elif defined(TESSIVANE_SANITIZED)
+    GTEST_SKIP() << "the sanitizer runtimes refuse a preloaded library";
+#elif defined(TESSIVANE_EMULATOR)
+    GTEST_SKIP() << "stdbuf's library is the host's, not the emulated program's";
+#endif
+    const std::string stdbuf = find_in_path("stdbuf");
+    if (stdbuf.empty())
+        GTEST_SKIP() << "stdbuf is not installed (Debian package coreutils)";
+    const std::string n = binary;
+    for (const auto &b : unbuffered_modes)
+        for (const auto &args : output_runs) {
+            SCOPED_TRACE("stdbuf " + std::string(b.stdbuf_option) + testing::PrintToString(args));
+            std::vector<std::string> argv{"stdbuf", b.stdbuf_option, n};
+            argv.insert(argv.end(), args.begin(), args.end());
+            EXPECT_EQ(run_program(stdbuf, argv, Stdout::DevFull),
+                      (Outcome{"", n + ": write error: No space left on device\n", 1}));
+        }
+}
+
+TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlagInProcess) {
+    // The same command line in a child of the test process, which sets the buffering itself, so
+    // that every build checks it.
+    for (const auto &b : unbuffered_modes)
+        for (const auto &args : output_runs) {
+            SCOPED_TRACE(std::string(b.stdbuf_option) + testing::PrintToString(args));
+            const Outcome got = in_child(Stdout::DevFull, [&] {
+                setvbuf(stdout, nullptr, b.mode, BUFSIZ);
+                std::vector<char *> argv{const_cast<char *>("N")};
+                for (const std::string &arg : args)
+                    argv.push_back(const_cast<char *>(arg.c_str()));
+                argv.push_back(nullptr);
+                return tessivane_main(static_cast<int>(argv.size() - 1), argv.data());
+            });
+            EXPECT_EQ(got, (Outcome{"", "N: write error: No space left on device\n", 1}));
+        }
+}
+
 TEST(CommandLine, ErrorsWriteNothingToStandardOutput) {
     // With nothing written there, a full standard output changes nothing.
     const std::string n = binary;
@@ -164,37 +217,118 @@ TEST(CommandLine, EmptyArgumentVector) {
               (Outcome{"", "tessivane: unexpected position parameter\n" + usage("tessivane"), 1}));
 }
 
+// What readelf prints about the program with the given options, one line each; empty, with the
+// reason in why, where readelf is missing.
+std::vector<std::string> readelf(const std::string &options, std::string &why) {
+    const std::string path = find_in_path("readelf");
+    if (path.empty()) {
+        why = "readelf is not installed (Debian package binutils)";
+        return {};
+    }
+    const Outcome o = run_program(path, {"readelf", "-W", options, binary});
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> lines;
+    std::istringstream text(o.out);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool any_line_has(const std::vector<std::string> &lines, const std::string &text) {
+    for (const std::string &line : lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 TEST(Binary, LinksOnlyTheCLibrary) {
 #ifdef TESSIVANE_SANITIZED
     GTEST_SKIP() << "sanitizer runtimes bring libraries of their own";
 #endif
-    const std::string readelf = find_in_path("readelf");
-    if (readelf.empty())
-        GTEST_SKIP() << "readelf is not installed";
-    FILE *p = popen(("'" + readelf + "' -d -l '" + binary + "' 2>&1").c_str(), "r");
-    ASSERT_NE(p, nullptr);
+    std::string why;
+    const std::vector<std::string> lines = readelf("-dl", why);
+    if (!why.empty())
+        GTEST_SKIP() << why;
     std::vector<std::string> needed;
-    bool interpreter = false;
-    char line[512];
-    while (fgets(line, sizeof line, p) != nullptr) {
-        const char *lib = strstr(line, "Shared library: [");
-        if (strstr(line, "(NEEDED)") != nullptr && lib != nullptr) {
-            std::string name = lib + strlen("Shared library: [");
+    for (const std::string &line : lines) {
+        const size_t lib = line.find("Shared library: [");
+        if (line.find("(NEEDED)") != std::string::npos && lib != std::string::npos) {
+            const std::string name = line.substr(lib + strlen("Shared library: ["));
             needed.push_back(name.substr(0, name.find(']')));
         }
-        if (strstr(line, "INTERP") != nullptr)
-            interpreter = true;
     }
-    ASSERT_EQ(pclose(p), 0);
+    const bool interpreter = any_line_has(lines, "INTERP");
 #ifdef TESSIVANE_STATIC
     EXPECT_TRUE(needed.empty()) << "a static build needs " << testing::PrintToString(needed);
     EXPECT_FALSE(interpreter) << "a static build asks for a dynamic loader";
 #else
+#ifdef TESSIVANE_OTHER_BUILD
+    // Another build, such as the musl one, may have linked the C library statically.
+    if (needed.empty() && !interpreter)
+        return;
+#endif
     EXPECT_TRUE(interpreter);
     EXPECT_FALSE(needed.empty());
     for (const std::string &lib : needed)
         EXPECT_EQ(lib.rfind("libc.so", 0), 0u) << "needs " << lib;
 #endif
+}
+
+// The protections that the build added, as far as the program shows them: a position-independent
+// executable, a read-only relocation segment, every symbol bound at start, and in a dynamic
+// program, the stack protector's and the fortified functions' imports.
+TEST(Binary, HardenedAsConfigured) {
+#ifdef TESSIVANE_OTHER_BUILD
+    GTEST_SKIP() << "another build's hardening is that build's";
+#else
+    const std::string hardening = "," TESSIVANE_HARDENING ",";
+    const auto added = [&](const std::string &what) {
+        return hardening.find("," + what + ",") != std::string::npos;
+    };
+    std::string why;
+    const std::vector<std::string> header = readelf("-hl", why);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const std::vector<std::string> dynamic = readelf("-d", why);
+    const std::vector<std::string> imports = readelf("--dyn-syms", why);
+    const bool is_dynamic = any_line_has(header, "INTERP");
+
+    if (added("pie")) {
+        EXPECT_TRUE(any_line_has(header, "DYN (Position-Independent Executable file)") ||
+                    any_line_has(header, "DYN (Shared object file)"));
+        EXPECT_TRUE(is_dynamic);
+    }
+    if (added("relro")) {
+        EXPECT_TRUE(any_line_has(header, "GNU_RELRO"));
+    }
+    if (added("now")) {
+        EXPECT_TRUE(any_line_has(dynamic, "BIND_NOW") || any_line_has(dynamic, "Flags: NOW"));
+    }
+    // A static program carries the C library's own uses of both, so only imports tell.
+    if (added("stack_protector") && is_dynamic) {
+        EXPECT_TRUE(any_line_has(imports, "__stack_chk_fail"));
+    }
+#if defined(__GLIBC__) && !defined(__clang__)
+    // glibc fortifies printf for g++ only: for clang++ it has no checked form to offer.
+    if (added("fortify") && is_dynamic) {
+        EXPECT_TRUE(any_line_has(imports, "_chk@"));
+    }
+#endif
+#endif
+}
+
+// Source files are named relative to the source tree, so that no directory of the build ends up
+// in the program, and an assertion names src/x86.cpp.
+TEST(Binary, NamesNoDirectoryOfTheBuild) {
+#ifdef TESSIVANE_SANITIZED
+    GTEST_SKIP() << "the sanitizers record every source file by its full name";
+#endif
+    std::ifstream in(binary, std::ios::binary);
+    ASSERT_TRUE(in) << binary;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(bytes.find(std::string("src/x86.cpp") + '\0'), std::string::npos);
+    for (const std::string &dir : {std::string(SOURCE_DIR), std::string(BUILD_DIR)})
+        EXPECT_EQ(bytes.find(dir), std::string::npos) << dir;
 }
 
 } // namespace

@@ -1,0 +1,24 @@
+# x86-64 Linux against musl instead of glibc, linked statically, with Debian's musl-gcc wrapper
+# (package musl-tools):
+#   cmake -B build-musl --toolchain cmake/x86_64-linux-musl.cmake && cmake --build build-musl
+# The program's sources include only C headers, so the same wrapper compiles them as C++, and the
+# program links with it as C, as in every build. REALGCC chooses the gcc behind the wrapper, as
+# usual for musl-gcc.
+#
+# The tests are not built here: GoogleTest and the C++ library are built for glibc. To run the
+# command-line and emulated tests on this program, configure a build with the host's compilers
+# and -DTESSIVANE_TEST_PROGRAM=<this build>/tessivane.
+
+find_program(TESSIVANE_MUSL_GCC musl-gcc)
+if(NOT TESSIVANE_MUSL_GCC)
+  message(FATAL_ERROR "musl-gcc was not found: install musl (Debian package musl-tools)")
+endif()
+set(CMAKE_C_COMPILER ${TESSIVANE_MUSL_GCC})
+set(CMAKE_CXX_COMPILER ${TESSIVANE_MUSL_GCC})
+
+# Packages only from musl's tree, so that the host's glibc-built GoogleTest is never taken.
+set(CMAKE_FIND_ROOT_PATH /usr/lib/x86_64-linux-musl)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(TESSIVANE_STATIC ON CACHE BOOL "Link the C library statically")
+set(BUILD_TESTING OFF CACHE BOOL "Build the tests")
