@@ -1,8 +1,11 @@
 // Start-up benchmark: starts tessivane and each baseline many times, in alternating rounds, and
-// prints the median wall time per start as a Markdown table. Not a test: nothing here passes or
-// fails on a time.
+// prints the median wall time per start as Markdown tables, one for each build. Not a test:
+// nothing here passes or fails on a time.
 //
-// usage: startup_bench TESSIVANE NOOP CPUID_LINE [ROUNDS [STARTS_PER_ROUND]]
+// usage: startup_bench [-r ROUNDS] [-n STARTS_PER_ROUND] BUILD TESSIVANE NOOP CPUID_LINE...
+//
+// Each build is named and given as its tessivane and its two baselines; lscpu and grep, as
+// installed, are timed once and shown in every table.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -21,6 +24,7 @@
 namespace {
 
 struct Candidate {
+    std::string build; // empty for the installed tools
     std::string label;
     std::vector<std::string> argv; // argv[0] is the path executed
     std::vector<double> micros;
@@ -86,34 +90,52 @@ std::string machine() {
            " " + u.release;
 }
 
+void usage(const char *name) {
+    fprintf(stderr,
+            "usage: %s [-r ROUNDS] [-n STARTS_PER_ROUND] BUILD TESSIVANE NOOP CPUID_LINE...\n",
+            name);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc < 4) {
-        fprintf(stderr, "usage: %s TESSIVANE NOOP CPUID_LINE [ROUNDS [STARTS_PER_ROUND]]\n",
-                argv[0]);
-        return 2;
+    int rounds = 40, per_round = 50;
+    for (int opt; (opt = getopt(argc, argv, "r:n:")) != -1;) {
+        if (opt == 'r')
+            rounds = atoi(optarg);
+        else if (opt == 'n')
+            per_round = atoi(optarg);
+        else
+            return usage(argv[0]), 2;
     }
-    const int rounds = argc > 4 ? atoi(argv[4]) : 40;
-    const int per_round = argc > 5 ? atoi(argv[5]) : 50;
+    const int given = argc - optind;
+    if (given == 0 || given % 4 != 0 || rounds < 1 || per_round < 1)
+        return usage(argv[0]), 2;
     devnull = open("/dev/null", O_WRONLY);
 
-    std::vector<Candidate> candidates = {
-        {"tessivane", {argv[1]}, {}},
-        {"(a) a program that does nothing", {argv[2]}, {}},
-        {"(b) ten CPUID executions and one stdio line", {argv[3]}, {}},
-    };
+    std::vector<Candidate> candidates;
+    std::vector<std::string> builds;
+    for (int i = optind; i < argc; i += 4) {
+        builds.push_back(argv[i]);
+        candidates.push_back({argv[i], "tessivane", {argv[i + 1]}, {}});
+        candidates.push_back({argv[i], "(a) a program that does nothing", {argv[i + 2]}, {}});
+        candidates.push_back(
+            {argv[i], "(b) ten CPUID executions and one stdio line", {argv[i + 3]}, {}});
+    }
     const std::string lscpu = find_in_path("lscpu");
     if (!lscpu.empty())
-        candidates.push_back({"`lscpu`", {lscpu}, {}});
+        candidates.push_back({"", "`lscpu`", {lscpu}, {}});
     const std::string grep = find_in_path("grep");
     if (!grep.empty() && access("/proc/cpuinfo", R_OK) == 0)
         candidates.push_back(
-            {"`grep -m1 flags /proc/cpuinfo`", {grep, "-m1", "flags", "/proc/cpuinfo"}, {}});
+            {"", "`grep -m1 flags /proc/cpuinfo`", {grep, "-m1", "flags", "/proc/cpuinfo"}, {}});
 
     for (auto it = candidates.begin(); it != candidates.end();) {
         if (start_once(*it) < 0) {
-            fprintf(stderr, "leaving out %s: it did not run cleanly\n", it->label.c_str());
+            fprintf(stderr, "leaving out %s%s%s: it did not run cleanly\n", it->label.c_str(),
+                    it->build.empty() ? "" : " of ", it->build.c_str());
+            if (it->label == "tessivane")
+                return 1;
             it = candidates.erase(it);
         } else {
             ++it;
@@ -132,15 +154,23 @@ int main(int argc, char *argv[]) {
             }
         }
 
-    const double ours = median(candidates[0].micros);
     printf("Machine: %s\n", machine().c_str());
-    printf("%d rounds of %d starts each (%d starts of every program)\n\n", rounds, per_round,
+    printf("%d rounds of %d starts each (%d starts of every program)\n", rounds, per_round,
            rounds * per_round);
-    printf("| program | median per start | tessivane / program |\n");
-    printf("| --- | ---: | ---: |\n");
-    for (const Candidate &c : candidates) {
-        const double m = median(c.micros);
-        printf("| %s | %.0f µs | %.3f |\n", c.label.c_str(), m, ours / m);
+    for (const std::string &build : builds) {
+        double ours = 0;
+        for (const Candidate &c : candidates)
+            if (c.build == build && c.label == "tessivane")
+                ours = median(c.micros);
+        printf("\n%s:\n\n", build.c_str());
+        printf("| program | median per start | tessivane / program |\n");
+        printf("| --- | ---: | ---: |\n");
+        for (const Candidate &c : candidates) {
+            if (c.build != build && !c.build.empty())
+                continue;
+            const double m = median(c.micros);
+            printf("| %s | %.0f µs | %.3f |\n", c.label.c_str(), m, ours / m);
+        }
     }
     return 0;
 }
