@@ -96,26 +96,25 @@ int main(int argc, char **) { return printf("%d", argc) < 0; }
   endif()
 endif()
 
+# harden_link(NAME REGEX OPTION): link with OPTION, where the linker takes it, unless the given
+# link flags match REGEX.
+macro(harden_link name regex option)
+  if(chosen_link_flags MATCHES "${regex}")
+    list(APPEND left_to_builder ${name})
+  else()
+    check_linker_flag(C "${option}" TESSIVANE_HAVE_${name})
+    if(TESSIVANE_HAVE_${name})
+      add_link_options(${option})
+      list(APPEND TESSIVANE_HARDENING ${name})
+    endif()
+  endif()
+endmacro()
+
 # Relocations made read-only after start-up, and all of them resolved then, so that none is left
-# writable.
-if(chosen_link_flags MATCHES "-z[, ]*(no)?relro")
-  list(APPEND left_to_builder relro)
-else()
-  check_linker_flag(C "LINKER:-z,relro" TESSIVANE_HAVE_RELRO)
-  if(TESSIVANE_HAVE_RELRO)
-    add_link_options(LINKER:-z,relro)
-    list(APPEND TESSIVANE_HARDENING relro)
-  endif()
-endif()
-# A static program has nothing for a dynamic loader to bind.
-if(chosen_link_flags MATCHES "-z[, ]*(now|lazy)")
-  list(APPEND left_to_builder now)
-elseif(NOT TESSIVANE_STATIC)
-  check_linker_flag(C "LINKER:-z,now" TESSIVANE_HAVE_BIND_NOW)
-  if(TESSIVANE_HAVE_BIND_NOW)
-    add_link_options(LINKER:-z,now)
-    list(APPEND TESSIVANE_HARDENING now)
-  endif()
+# writable. A static program has nothing for a dynamic loader to bind.
+harden_link(relro "-z[, ]*(no)?relro" LINKER:-z,relro)
+if(NOT TESSIVANE_STATIC)
+  harden_link(now "-z[, ]*(now|lazy)" LINKER:-z,now)
 endif()
 unset(CMAKE_REQUIRED_QUIET)
 
