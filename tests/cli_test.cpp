@@ -153,7 +153,7 @@ TEST(CommandLine, FailedWritesAreReported) {
 const struct {
     const char *stdbuf_option;
     int mode;
-} unbuffered_modes[] = {{"-oL", _IOLBF}, {"-o0", _IONBF}};
+} buffering_modes[] = {{"-oL", _IOLBF}, {"-o0", _IONBF}};
 const std::vector<std::string> output_runs[] = {{}, {"-h"}, {"-V"}};
 
 TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlag) {
@@ -169,7 +169,7 @@ TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlag) {
     if (stdbuf.empty())
         GTEST_SKIP() << "stdbuf is not installed (Debian package coreutils)";
     const std::string n = binary;
-    for (const auto &b : unbuffered_modes)
+    for (const auto &b : buffering_modes)
         for (const auto &args : output_runs) {
             SCOPED_TRACE("stdbuf " + std::string(b.stdbuf_option) + testing::PrintToString(args));
             std::vector<std::string> argv{"stdbuf", b.stdbuf_option, n};
@@ -182,7 +182,7 @@ TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlag) {
 TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlagInProcess) {
     // The same command line in a child of the test process, which sets the buffering itself, so
     // that every build checks it.
-    for (const auto &b : unbuffered_modes)
+    for (const auto &b : buffering_modes)
         for (const auto &args : output_runs) {
             SCOPED_TRACE(std::string(b.stdbuf_option) + testing::PrintToString(args));
             const Outcome got = in_child(Stdout::DevFull, [&] {
