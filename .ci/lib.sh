@@ -1,0 +1,12 @@
+# Shell functions for the scripts beside this file, which source it from the top of the tree.
+
+# readme_block MARKER: in README.md, the line after the code fence that follows <!-- MARKER -->
+readme_block() {
+    awk -v marker="<!-- $1 -->" '$0 == marker { getline; getline; print; exit }' README.md
+}
+
+# copy_working_tree DIRECTORY: the files that git tracks, or would, as they are now
+copy_working_tree() {
+    mkdir -p "$1"
+    git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$1"
+}
