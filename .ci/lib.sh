@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: BSD-2-Clause
+
 # Shell functions for the scripts beside this file, which source it from the top of the tree.
 
 # readme_block MARKER: in README.md, the line after the code fence that follows <!-- MARKER -->

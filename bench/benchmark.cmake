@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: BSD-2-Clause
+
 # Runs the start-up benchmark for this build, and for the musl build where one has been
 # configured, whose program and baselines are brought up to date first.
 set(builds "${THIS_BUILD}" "${TESSIVANE}" "${NOOP}" "${CPUID_LINE}")

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 // Baseline (b) for the start-up benchmark: the ten CPUID executions that tessivane makes on a
 // processor with all three ranges, then one line through stdio.
 

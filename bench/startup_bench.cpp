@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 // Start-up benchmark: starts tessivane and each baseline many times, in alternating rounds, and
 // prints the median wall time per start as Markdown tables, one for each build. Not a test:
 // nothing here passes or fails on a time.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: BSD-2-Clause
+
 # Compiler and linker flags for a build that distributions can ship: the packager's CPPFLAGS,
 # file names that do not depend on where the tree was built, and hardening.
 #

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: BSD-2-Clause
+
 # 32-bit x86 (i686) Linux, built by the host's own compiler with -m32 and Debian's 32-bit
 # libraries (g++-multilib), and run under qemu-i386 where it is installed:
 #   cmake -B build-i686 --toolchain cmake/i686-linux-gnu.cmake

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: BSD-2-Clause
+
 # x86-64 Linux against musl instead of glibc, linked statically, with Debian's musl-gcc wrapper
 # (package musl-tools):
 #   cmake -B build-musl --toolchain cmake/x86_64-linux-musl.cmake && cmake --build build-musl

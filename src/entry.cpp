@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 #include "main.h"
 
 // main only hands over: C++ forbids calling main itself, and the tests call tessivane_main

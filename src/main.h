@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 #ifndef TESSIVANE_MAIN_H
 #define TESSIVANE_MAIN_H
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 #include "x86.h"
 #include "x86_internal.h"
 

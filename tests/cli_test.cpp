@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 // The command line, on the built program run as a separate process: standard output, standard
 // error and exit status compared exactly.
 

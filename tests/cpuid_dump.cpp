@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 // Prints the processor's raw answers to the queries the report makes, one line each:
 // leaf, subleaf, then EAX, EBX, ECX and EDX, in hexadecimal. It asks every leaf whatever the top
 // of its range, so leaves beyond it show the junk that processors return there.

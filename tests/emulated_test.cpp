@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 // The shipped program on processors this machine is not: qemu's user-mode emulator answers CPUID
 // as the chosen model would. For each model, the raw registers from the dump helper go into a
 // fake processor, and the program's real CPUID path must print exactly what the report code

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 #include "fake_cpu.h"
 
 #include <cstdio>

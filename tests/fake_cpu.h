@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 #ifndef TESSIVANE_TESTS_FAKE_CPU_H
 #define TESSIVANE_TESTS_FAKE_CPU_H
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 // Installing into a staging directory: exactly the program and its manual page, and the
 // installed program runs.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 // The documentation against the program: the tables of extensions in the manual page and the
 // README row by row against the feature table, and the manual's version line against the
 // program's and the project's.

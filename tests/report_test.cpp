@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 // The report and the range-checked queries, driven by fake processors.
 
 #include "announcements.h"
