@@ -3,6 +3,9 @@
 #include "x86.h"
 #include "x86_internal.h"
 
+// The feature table's assertions stay active in every build, whatever NDEBUG the build defines:
+// <assert.h> defines assert anew each time it is included, by NDEBUG as it stands then.
+#undef NDEBUG
 #include <assert.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -11,10 +14,6 @@
 
 #if !defined(__x86_64__) && !defined(__i386__)
 #error "tessivane asks the x86 CPUID instruction: it builds only for x86 and x86-64"
-#endif
-
-#ifdef NDEBUG
-#error "the feature table's assertions must stay active: do not define NDEBUG"
 #endif
 
 // Sorted by name in strcmp order, which is the order of the report. A name announced by two

@@ -319,15 +319,38 @@ TEST(Binary, HardenedAsConfigured) {
 #endif
 }
 
+// The program file's bytes.
+std::string program_bytes() {
+    std::ifstream in(binary, std::ios::binary);
+    EXPECT_TRUE(in) << binary;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The feature table's assertions are compiled in whatever NDEBUG the build was given: the program
+// holds the text of their expressions and, where it is linked dynamically, imports the routine
+// that reports them.
+TEST(Binary, KeepsItsAssertions) {
+    const std::string bytes = program_bytes();
+    for (const char *expression : {"flags[i].type <= CHECK_MAX", "0 && \"CHECK_SENTINEL reached\"",
+                                   "0 && \"CHECK_MAX reached\""})
+        EXPECT_NE(bytes.find(expression), std::string::npos) << expression;
+    std::string why;
+    const std::vector<std::string> header = readelf("-l", why);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    if (any_line_has(header, "INTERP")) {
+        EXPECT_TRUE(any_line_has(readelf("--dyn-syms", why), " UND __assert"))
+            << "the program imports no assertion routine";
+    }
+}
+
 // Source files are named relative to the source tree, so that no directory of the build ends up
 // in the program, and an assertion names src/x86.cpp.
 TEST(Binary, NamesNoDirectoryOfTheBuild) {
 #ifdef TESSIVANE_SANITIZED
     GTEST_SKIP() << "the sanitizers record every source file by its full name";
 #endif
-    std::ifstream in(binary, std::ios::binary);
-    ASSERT_TRUE(in) << binary;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = program_bytes();
     EXPECT_NE(bytes.find(std::string("src/x86.cpp") + '\0'), std::string::npos);
     for (const std::string &dir : {std::string(SOURCE_DIR), std::string(BUILD_DIR)})
         EXPECT_EQ(bytes.find(dir), std::string::npos) << dir;
