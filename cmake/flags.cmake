@@ -4,8 +4,9 @@
 # file names that do not depend on where the tree was built, and hardening.
 #
 # Hardening is on by default wherever the compiler and linker accept it, but the flags that the
-# builder gave (CFLAGS, CXXFLAGS, CPPFLAGS, LDFLAGS, or the same as CMake variables) win: where they
-# already say something about one of these protections, in either direction, it is left to them.
+# builder gave for compiling and linking the program (CXXFLAGS, CPPFLAGS, LDFLAGS, or the same as
+# CMake variables) win: where they already say something about one of these protections, in either
+# direction, it is left to them. The C flags are the C++ flags here (see CMakeLists.txt).
 #
 # Sets TESSIVANE_HARDENING to the protections this build adds itself, out of pie, stack_protector,
 # fortify, relro and now, for the tests to check.
@@ -27,10 +28,10 @@ if(TESSIVANE_CPPFLAGS)
 endif()
 
 # Everything the builder chose, to look for earlier choices in.
-set(chosen_compile_flags " ${CMAKE_C_FLAGS} ${CMAKE_CXX_FLAGS}")
+set(chosen_compile_flags " ${CMAKE_CXX_FLAGS}")
 set(chosen_link_flags " ${CMAKE_EXE_LINKER_FLAGS}")
 foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
-  string(APPEND chosen_compile_flags " ${CMAKE_C_FLAGS_${config}} ${CMAKE_CXX_FLAGS_${config}}")
+  string(APPEND chosen_compile_flags " ${CMAKE_CXX_FLAGS_${config}}")
   string(APPEND chosen_link_flags " ${CMAKE_EXE_LINKER_FLAGS_${config}}")
 endforeach()
 set(chosen_flags "${chosen_compile_flags} ${chosen_link_flags}")
@@ -54,7 +55,12 @@ set(left_to_builder "")
 if(chosen_flags MATCHES " -(f(no-)?(pie|PIE)|no-pie|pie|static-pie)( |$)")
   list(APPEND left_to_builder pie)
 elseif(NOT TESSIVANE_STATIC)
+  # The C compiler driver links the program and is asked too, but without the C++ flags, which
+  # it takes only for linking: a C test program would not compile with some of them.
+  set(flags_for_linking "${CMAKE_C_FLAGS}")
+  set(CMAKE_C_FLAGS "")
   check_pie_supported(OUTPUT_VARIABLE pie_output LANGUAGES C CXX)
+  set(CMAKE_C_FLAGS "${flags_for_linking}")
   if(CMAKE_C_LINK_PIE_SUPPORTED AND CMAKE_CXX_LINK_PIE_SUPPORTED)
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     list(APPEND TESSIVANE_HARDENING pie)
@@ -99,12 +105,12 @@ int main(int argc, char **) { return printf("%d", argc) < 0; }
 endif()
 
 # harden_link(NAME REGEX OPTION): link with OPTION, where the linker takes it, unless the given
-# link flags match REGEX.
+# flags match REGEX: the compiler flags reach the link too.
 macro(harden_link name regex option)
-  if(chosen_link_flags MATCHES "${regex}")
+  if(chosen_flags MATCHES "${regex}")
     list(APPEND left_to_builder ${name})
   else()
-    check_linker_flag(C "${option}" TESSIVANE_HAVE_${name})
+    check_linker_flag(CXX "${option}" TESSIVANE_HAVE_${name})
     if(TESSIVANE_HAVE_${name})
       add_link_options(${option})
       list(APPEND TESSIVANE_HARDENING ${name})
