@@ -219,20 +219,29 @@ TEST(CommandLine, EmptyArgumentVector) {
               (Outcome{"", "tessivane: unexpected position parameter\n" + usage("tessivane"), 1}));
 }
 
-// What readelf prints about the program with the given options, one line each; empty, with the
-// reason in why, where readelf is missing.
-std::vector<std::string> readelf(const std::string &options, std::string &why) {
+// What readelf prints about file with the given options, one line each; empty, with the reason
+// in why, where readelf is missing. status gets readelf's exit status.
+std::vector<std::string> readelf_of(const std::string &file, const std::string &options,
+                                    std::string &why, int &status) {
     const std::string path = find_in_path("readelf");
     if (path.empty()) {
         why = "readelf is not installed (Debian package binutils)";
         return {};
     }
-    const Outcome o = run_program(path, {"readelf", "-W", options, binary});
-    EXPECT_EQ(o.status, 0) << o.err;
+    const Outcome o = run_program(path, {"readelf", "-W", options, file});
+    status = o.status;
     std::vector<std::string> lines;
     std::istringstream text(o.out);
     for (std::string line; std::getline(text, line);)
         lines.push_back(line);
+    return lines;
+}
+
+// The same about the program, which readelf must be able to read.
+std::vector<std::string> readelf(const std::string &options, std::string &why) {
+    int status = 0;
+    std::vector<std::string> lines = readelf_of(binary, options, why, status);
+    EXPECT_EQ(status, 0) << "readelf " << options << " " << binary;
     return lines;
 }
 
@@ -260,6 +269,10 @@ TEST(Binary, LinksOnlyTheCLibrary) {
         }
     }
     const bool interpreter = any_line_has(lines, "INTERP");
+    // Nothing is imported from the C++ runtime or GCC's support library either.
+    for (const std::string &line : readelf("--dyn-syms", why))
+        for (const char *version : {"@GLIBCXX_", "@CXXABI_", "@GCC_"})
+            EXPECT_EQ(line.find(version), std::string::npos) << line;
 #ifdef TESSIVANE_STATIC
     EXPECT_TRUE(needed.empty()) << "a static build needs " << testing::PrintToString(needed);
     EXPECT_FALSE(interpreter) << "a static build asks for a dynamic loader";
@@ -271,9 +284,43 @@ TEST(Binary, LinksOnlyTheCLibrary) {
 #endif
     EXPECT_TRUE(interpreter);
     EXPECT_FALSE(needed.empty());
+    // The C library's dynamic loader is part of it, and a program that keeps data per thread
+    // (the counters of -fprofile-generate) names it too.
+    std::string loader;
+    for (const std::string &line : lines) {
+        const size_t at = line.find("program interpreter: ");
+        if (at != std::string::npos) {
+            loader = line.substr(at + strlen("program interpreter: "));
+            loader = loader.substr(0, loader.find(']'));
+            loader = loader.substr(loader.rfind('/') + 1);
+        }
+    }
     for (const std::string &lib : needed)
-        EXPECT_EQ(lib.rfind("libc.so", 0), 0u) << "needs " << lib;
+        EXPECT_TRUE(lib.rfind("libc.so", 0) == 0 || lib == loader) << "needs " << lib;
 #endif
+}
+
+// A dynamic program compiled with the stack protector imports the routine that a failed check
+// calls, unless no function needs a check. Only optimisation at link time finds that, since the
+// report's own functions need one as compiled: then the compiled archives must hold the
+// protector, where they hold machine code besides the code for the link-time optimiser
+// (-ffat-lto-objects); slim objects show nothing.
+void expect_protector_optimised_away(std::string &why) {
+    bool optimised_at_link = false, machine_code = true, protector = false;
+    for (const char *archive : {REPORT_ARCHIVE, CLI_ARCHIVE}) {
+        int status = 0;
+        const std::vector<std::string> sections = readelf_of(archive, "-S", why, status);
+        const std::vector<std::string> symbols = readelf_of(archive, "-s", why, status);
+        // clang's objects for link-time optimisation are LLVM bitcode, which readelf cannot read.
+        const bool bitcode = status != 0;
+        optimised_at_link = optimised_at_link || bitcode || any_line_has(sections, ".gnu.lto_");
+        machine_code = machine_code && !bitcode && !any_line_has(symbols, "__gnu_lto_slim");
+        protector = protector || any_line_has(symbols, "__stack_chk_fail");
+    }
+    EXPECT_TRUE(optimised_at_link) << "the program imports no __stack_chk_fail";
+    if (optimised_at_link && machine_code) {
+        EXPECT_TRUE(protector) << "the compiled archives call no __stack_chk_fail";
+    }
 }
 
 // The protections that the build added, as far as the program shows them: a position-independent
@@ -307,8 +354,8 @@ TEST(Binary, HardenedAsConfigured) {
         EXPECT_TRUE(any_line_has(dynamic, "BIND_NOW") || any_line_has(dynamic, "Flags: NOW"));
     }
     // A static program carries the C library's own uses of both, so only imports tell.
-    if (added("stack_protector") && is_dynamic) {
-        EXPECT_TRUE(any_line_has(imports, "__stack_chk_fail"));
+    if (added("stack_protector") && is_dynamic && !any_line_has(imports, "__stack_chk_fail")) {
+        expect_protector_optimised_away(why);
     }
 #if defined(__GLIBC__) && !defined(__clang__)
     // glibc fortifies printf for g++ only: for clang++ it has no checked form to offer.
@@ -352,6 +399,8 @@ TEST(Binary, NamesNoDirectoryOfTheBuild) {
 #endif
     const std::string bytes = program_bytes();
     EXPECT_NE(bytes.find(std::string("src/x86.cpp") + '\0'), std::string::npos);
+    if (bytes.find(".gcda") != std::string::npos)
+        GTEST_SKIP() << "the profiling runtime records where its data goes, in the build directory";
     for (const std::string &dir : {std::string(SOURCE_DIR), std::string(BUILD_DIR)})
         EXPECT_EQ(bytes.find(dir), std::string::npos) << dir;
 }
