@@ -39,11 +39,16 @@ set(chosen_flags "${chosen_compile_flags} ${chosen_link_flags}")
 # Source file names are recorded relative to the source tree, so that an assertion names
 # src/x86.cpp, and the program is the same byte for byte wherever the tree and the build lie.
 # The build directory is mapped last: it may lie inside the source tree, and the last match wins.
-set(prefix_maps -ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+# The check asks with directories of no particular name: the compile line of a check splits its
+# options at spaces, which directory names may hold.
 set(CMAKE_REQUIRED_QUIET ON)
-check_cxx_compiler_flag("${prefix_maps}" TESSIVANE_HAVE_FILE_PREFIX_MAP)
+check_cxx_compiler_flag(-ffile-prefix-map=/source=. TESSIVANE_HAVE_FILE_PREFIX_MAP)
 if(TESSIVANE_HAVE_FILE_PREFIX_MAP)
-  add_compile_options(${prefix_maps})
+  add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/="
+                      "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
+else()
+  message(WARNING "The compiler lacks -ffile-prefix-map: the program records the directories of "
+          "the source tree and the build, and builds in other directories differ.")
 endif()
 
 set(TESSIVANE_HARDENING "")
