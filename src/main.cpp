@@ -3,6 +3,7 @@
 #include "main.h"
 #include "x86.h"
 
+#include <errno.h>
 #include <getopt.h>
 #include <stdio.h>
 
@@ -38,8 +39,11 @@ const char stray_operand_text[] = "%s: unexpected position parameter\n";
 int finish_output(const char *name, int status) {
     if (fflush(stdout) == 0 && !ferror(stdout))
         return status;
-    // perror adds ": " and the reason that errno holds from the failed write.
+    // perror adds ": " and the reason that errno holds, which must be the failed write's: writing
+    // the name may change errno first.
+    const int reason = errno;
     fprintf(stderr, "%s: ", name);
+    errno = reason;
     perror("write error");
     return 1;
 }

@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -133,18 +135,18 @@ TEST(CommandLine, FailedWritesAreReported) {
     const struct {
         std::vector<std::string> args;
         Stdout mode;
-        const char *reason;
+        std::string reason;
     } cases[] = {
-        {{}, Stdout::DevFull, "No space left on device"},
-        {{"-h"}, Stdout::DevFull, "No space left on device"},
-        {{"-V"}, Stdout::DevFull, "No space left on device"},
+        {{}, Stdout::Full, full_reason()},
+        {{"-h"}, Stdout::Full, full_reason()},
+        {{"-V"}, Stdout::Full, full_reason()},
         {{}, Stdout::Closed, "Bad file descriptor"},
         {{"--help"}, Stdout::Closed, "Bad file descriptor"},
         {{"--version"}, Stdout::Closed, "Bad file descriptor"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args) +
-                     (c.mode == Stdout::Closed ? " >&-" : " >/dev/full"));
+                     (c.mode == Stdout::Closed ? " >&-" : " to a full file"));
         EXPECT_EQ(run(n, c.args, c.mode),
                   (Outcome{"", n + ": write error: " + c.reason + "\n", 1}));
     }
@@ -176,8 +178,8 @@ TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlag) {
             SCOPED_TRACE("stdbuf " + std::string(b.stdbuf_option) + testing::PrintToString(args));
             std::vector<std::string> argv{"stdbuf", b.stdbuf_option, n};
             argv.insert(argv.end(), args.begin(), args.end());
-            EXPECT_EQ(run_program(stdbuf, argv, Stdout::DevFull),
-                      (Outcome{"", n + ": write error: No space left on device\n", 1}));
+            EXPECT_EQ(run_program(stdbuf, argv, Stdout::Full),
+                      (Outcome{"", n + ": write error: " + full_reason() + "\n", 1}));
         }
 }
 
@@ -187,7 +189,7 @@ TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlagInProcess) {
     for (const auto &b : buffering_modes)
         for (const auto &args : output_runs) {
             SCOPED_TRACE(std::string(b.stdbuf_option) + testing::PrintToString(args));
-            const Outcome got = in_child(Stdout::DevFull, [&] {
+            const Outcome got = in_child(Stdout::Full, [&] {
                 setvbuf(stdout, nullptr, b.mode, BUFSIZ);
                 std::vector<char *> argv{const_cast<char *>("N")};
                 for (const std::string &arg : args)
@@ -195,14 +197,39 @@ TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlagInProcess) {
                 argv.push_back(nullptr);
                 return tessivane_main(static_cast<int>(argv.size() - 1), argv.data());
             });
-            EXPECT_EQ(got, (Outcome{"", "N: write error: No space left on device\n", 1}));
+            EXPECT_EQ(got, (Outcome{"", "N: write error: " + full_reason() + "\n", 1}));
         }
+}
+
+#ifdef __GLIBC__
+// A standard error whose every write changes errno, as any call into the C library may.
+ssize_t write_and_change_errno(void *, const char *text, size_t size) {
+    const ssize_t written = write(2, text, size);
+    errno = EINTR;
+    return written;
+}
+#endif
+
+TEST(CommandLine, WriteErrorGivesTheReasonOfTheFailedWrite) {
+#ifndef __GLIBC__
+    GTEST_SKIP() << "the stand-in standard error is made with glibc's fopencookie";
+#else
+    const Outcome got = in_child(Stdout::Full, [] {
+        stderr = fopencookie(nullptr, "w", {nullptr, write_and_change_errno, nullptr, nullptr});
+        if (stderr == nullptr)
+            return 125;
+        setvbuf(stderr, nullptr, _IONBF, 0);
+        char *argv[] = {const_cast<char *>("N"), const_cast<char *>("-V"), nullptr};
+        return tessivane_main(2, argv);
+    });
+    EXPECT_EQ(got, (Outcome{"", "N: write error: " + full_reason() + "\n", 1}));
+#endif
 }
 
 TEST(CommandLine, ErrorsWriteNothingToStandardOutput) {
     // With nothing written there, a full standard output changes nothing.
     const std::string n = binary;
-    EXPECT_EQ(run(n, {"word"}, Stdout::DevFull),
+    EXPECT_EQ(run(n, {"word"}, Stdout::Full),
               (Outcome{"", n + ": unexpected position parameter\n" + usage(n), 1}));
 }
 

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,35 @@ void PrintTo(const Outcome &o, std::ostream *os) {
 
 namespace {
 
+bool have_dev_full() {
+    struct stat st;
+    return stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// In the child: a standard output on which every write fails. Where that cannot be had, the child
+// says why and ends with a status that no test expects.
+void make_stdout_full() {
+    int fd = -1;
+    if (have_dev_full()) {
+        fd = open("/dev/full", O_WRONLY);
+        if (fd < 0) {
+            dprintf(2, "open /dev/full: %s\n", strerror(errno));
+            _exit(125);
+        }
+    } else {
+        int gone[2];
+        if (pipe(gone) != 0) {
+            dprintf(2, "pipe: %s\n", strerror(errno));
+            _exit(125);
+        }
+        close(gone[0]);
+        signal(SIGPIPE, SIG_IGN); // kept across exec
+        fd = gone[1];
+    }
+    dup2(fd, 1);
+    close(fd);
+}
+
 std::string drain(int fd) {
     std::string text;
     char buf[4096];
@@ -35,6 +66,10 @@ std::string drain(int fd) {
 }
 
 } // namespace
+
+std::string full_reason() {
+    return strerror(have_dev_full() ? ENOSPC : EPIPE);
+}
 
 Outcome in_child(Stdout mode, const std::function<int()> &child) {
     int out[2], err[2];
@@ -52,10 +87,8 @@ Outcome in_child(Stdout mode, const std::function<int()> &child) {
         dup2(err[1], 2);
         if (mode == Stdout::Pipe) {
             dup2(out[1], 1);
-        } else if (mode == Stdout::DevFull) {
-            const int full = open("/dev/full", O_WRONLY);
-            dup2(full, 1);
-            close(full);
+        } else if (mode == Stdout::Full) {
+            make_stdout_full();
         } else {
             close(1);
         }

@@ -19,8 +19,13 @@ struct Outcome {
 bool operator==(const Outcome &a, const Outcome &b);
 void PrintTo(const Outcome &o, std::ostream *os);
 
-// Where the child's standard output goes.
-enum class Stdout { Pipe, DevFull, Closed };
+// Where the child's standard output goes. Full is a file on which every write fails: /dev/full
+// where the system has it, and elsewhere (DragonFly BSD has none) a pipe whose reading end is
+// closed, with SIGPIPE ignored, so that writes fail with EPIPE instead of ending the process.
+enum class Stdout { Pipe, Full, Closed };
+
+// The reason that perror gives for a failed write to a Full standard output.
+std::string full_reason();
 
 // Runs child() in a forked process; its result is the exit status.
 Outcome in_child(Stdout mode, const std::function<int()> &child);
