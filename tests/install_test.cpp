@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ftw.h>
 #include <set>
 #include <string>
@@ -26,9 +29,18 @@ int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
     return remove(path);
 }
 
+// Where a file lands under the staging directory: in the directory as configured, under the
+// prefix unless it is absolute. GNUInstallDirs chooses share/man for the manual on Linux and man on
+// the BSDs.
+std::string staged(const std::string &destdir, const std::string &dir, const std::string &file) {
+    return destdir + (dir.rfind('/', 0) == 0 ? dir : "/opt/tv/" + dir) + "/" + file;
+}
+
 TEST(Install, IntoAStagingDirectory) {
-    char dir_template[] = "/tmp/tessivane-install-XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    const char *tmpdir = getenv("TMPDIR");
+    std::string dir_template = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") +
+                               "/tessivane-install-XXXXXX";
+    ASSERT_NE(mkdtemp(&dir_template[0]), nullptr) << dir_template << ": " << strerror(errno);
     const std::string destdir = dir_template;
 
     const Outcome install =
@@ -40,10 +52,10 @@ TEST(Install, IntoAStagingDirectory) {
     found = &files;
     nftw(destdir.c_str(), note_file, 16, FTW_PHYS);
     found = nullptr;
-    EXPECT_EQ(files, (std::set<std::string>{destdir + "/opt/tv/bin/tessivane",
-                                            destdir + "/opt/tv/share/man/man1/tessivane.1"}));
+    const std::string installed = staged(destdir, INSTALL_BINDIR, "tessivane");
+    EXPECT_EQ(files, (std::set<std::string>{installed,
+                                            staged(destdir, INSTALL_MANDIR, "man1/tessivane.1")}));
 
-    const std::string installed = destdir + "/opt/tv/bin/tessivane";
     EXPECT_EQ(run_built(installed, {installed, "--version"}),
               (Outcome{"tessivane " TESSIVANE_VERSION "\n", "", 0}));
     EXPECT_EQ(run_built(installed, {"tessivane"}), run_built(TESSIVANE_BINARY, {"tessivane"}));
