@@ -39,18 +39,29 @@ std::string usage(const std::string &name) {
            "  -V, --version            print program version\n";
 }
 
-// The option parser's own diagnostic. Its wording belongs to the C library: glibc's is known here.
-// For a program on another C library, this line stands in for the parser's, which must be one
-// line that starts with the program's name.
-const char other_parser_text[] = "<the C library's own diagnostic>";
+// The option parser's own diagnostic. Its wording and its prefix belong to the C library: glibc's
+// is known here, and begins with the name as started; the BSD libraries write theirs through
+// warnx, which begins with the program's short name. For a program on another C library this
+// stands in for the parser's line, which must be there and be one line, followed by the usage
+// text byte for byte.
+const char other_parser_line[] = "<the C library's own diagnostic>\n";
 
 std::string diagnostic(const std::string &name, const std::string &glibc_text) {
 #if defined(__GLIBC__) && !defined(TESSIVANE_OTHER_BUILD)
     return name + ": " + glibc_text + "\n";
 #else
-    (void)glibc_text;
-    return name + ": " + other_parser_text + "\n";
+    (void)name, (void)glibc_text;
+    return other_parser_line;
 #endif
+}
+
+// got with its first line of standard error replaced by the stand-in, where one is expected there
+// and the first line holds something.
+Outcome with_parser_line_replaced(Outcome got, const Outcome &expected) {
+    const size_t end = got.err.find('\n');
+    if (expected.err.rfind(other_parser_line, 0) == 0 && end != std::string::npos && end > 0)
+        got.err.replace(0, end + 1, other_parser_line);
+    return got;
 }
 
 TEST(CommandLine, BehaviourTable) {
@@ -82,17 +93,16 @@ TEST(CommandLine, BehaviourTable) {
         {{"--", "word"}, {"", stray + usage(n), 1}},
         {{"--", "-h"}, {"", stray + usage(n), 1}},
         {{"-"}, {"", stray + usage(n), 1}},
+        // glibc's, musl's and the BSD libraries' parsers move options ahead of operands (glibc's
+        // not where POSIXLY_CORRECT is set, which these runs' empty environment never is).
+        {{"word", "-h"}, {usage(n), "", 0}},
     };
     for (const auto &c : cases) {
         std::string shown;
         for (const std::string &arg : c.args)
             shown += " " + arg;
         SCOPED_TRACE("arguments:" + shown);
-        Outcome got = run(n, c.args);
-        const std::string stand_in = n + ": " + other_parser_text + "\n";
-        if (c.expected.err.rfind(stand_in, 0) == 0 && got.err.rfind(n + ": ", 0) == 0)
-            got.err.replace(0, got.err.find('\n') + 1, stand_in);
-        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(with_parser_line_replaced(run(n, c.args), c.expected), c.expected);
     }
 }
 
@@ -162,8 +172,10 @@ const std::vector<std::string> output_runs[] = {{}, {"-h"}, {"-V"}};
 
 TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlag) {
     // stdbuf sets the buffering through a library that the dynamic loader preloads.
-#if defined(TESSIVANE_STATIC) || defined(TESSIVANE_OTHER_BUILD)
+#if defined(TESSIVANE_STATIC)
     GTEST_SKIP() << "stdbuf cannot reach into a statically linked program";
+#elif defined(TESSIVANE_OTHER_BUILD)
+    GTEST_SKIP() << "stdbuf's library is this build's, not the other C library's";
 #elif defined(TESSIVANE_SANITIZED)
     GTEST_SKIP() << "the sanitizer runtimes refuse a preloaded library";
 #elif defined(TESSIVANE_EMULATOR)
@@ -327,6 +339,7 @@ TEST(Binary, LinksOnlyTheCLibrary) {
 #endif
 }
 
+#ifndef TESSIVANE_OTHER_BUILD
 // A dynamic program compiled with the stack protector imports the routine that a failed check
 // calls, unless no function needs a check. Only optimisation at link time finds that, since the
 // report's own functions need one as compiled: then the compiled archives must hold the
@@ -349,6 +362,7 @@ void expect_protector_optimised_away(std::string &why) {
         EXPECT_TRUE(protector) << "the compiled archives call no __stack_chk_fail";
     }
 }
+#endif
 
 // The protections that the build added, as far as the program shows them: a position-independent
 // executable, a read-only relocation segment, every symbol bound at start, and in a dynamic
