@@ -91,21 +91,7 @@ Emulation emulate(const std::string &qemu, const std::string &model) {
         return e;
     }
     EXPECT_EQ(raw.status, 0) << raw.err;
-    std::istringstream lines(raw.out);
-    std::string text;
-    int answers = 0;
-    while (std::getline(lines, text)) {
-        unsigned leaf, subleaf;
-        Regs regs;
-        if (std::sscanf(text.c_str(), "%x %u %x %x %x %x", &leaf, &subleaf, &regs[0], &regs[1],
-                        &regs[2], &regs[3]) != 6) {
-            ADD_FAILURE() << "unreadable dump line: " << text;
-            continue;
-        }
-        e.cpu.set(leaf, subleaf, regs);
-        ++answers;
-    }
-    EXPECT_EQ(answers, 8) << raw.out;
+    EXPECT_EQ(read_dump(raw.out, e.cpu), 8) << raw.out;
     const Outcome shipped = run_program(qemu, {qemu, "-cpu", model, binary});
     EXPECT_EQ(shipped.status, 0) << shipped.err;
     e.line = shipped.out;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 FakeCpu *active_cpu = nullptr;
@@ -29,6 +30,22 @@ FakeCpu all_clear() {
     FakeCpu cpu(7, 0x80000001, 0xC0000001);
     cpu.set(1, 0, {}).set(7, 0, {}).set(7, 1, {}).set(0x80000001, 0, {}).set(0xC0000001, 0, {});
     return cpu;
+}
+
+int read_dump(const std::string &text, FakeCpu &cpu) {
+    std::istringstream lines(text);
+    std::string line;
+    int answers = 0;
+    while (std::getline(lines, line)) {
+        unsigned leaf, subleaf;
+        Regs regs;
+        if (std::sscanf(line.c_str(), "%x %u %x %x %x %x", &leaf, &subleaf, &regs[0], &regs[1],
+                        &regs[2], &regs[3]) != 6)
+            return -1;
+        cpu.set(leaf, subleaf, regs);
+        ++answers;
+    }
+    return answers;
 }
 
 void fake_cpuid(uint32_t leaf, uint32_t subleaf, uint32_t regs[4]) {

@@ -42,6 +42,11 @@ struct FakeCpu {
 // All three ranges reach the five leaves of the report, which answer all clear.
 FakeCpu all_clear();
 
+// Reads the dump helper's output, one line a query (leaf, subleaf, then EAX, EBX, ECX and EDX, in
+// hexadecimal), into cpu's answers. Returns the number of lines read, or -1 at the first line that
+// is not one.
+int read_dump(const std::string &text, FakeCpu &cpu);
+
 // The report line that print_flags writes for cpu; cpu.executed gets the queries it made.
 std::string report(FakeCpu &cpu);
 
