@@ -20,7 +20,10 @@ include(CheckPIESupported)
 # CPPFLAGS, where packagers put _FORTIFY_SOURCE among others. Kept in the cache in the same way.
 set(TESSIVANE_CPPFLAGS "$ENV{CPPFLAGS}" CACHE STRING
     "Preprocessor flags for every compilation (from CPPFLAGS when first configured)")
-if(TESSIVANE_CPPFLAGS)
+# Some packaging tools (debhelper among them) fold CPPFLAGS into CXXFLAGS for CMake themselves:
+# where the C++ flags already hold them, word for word, they are not added a second time.
+string(FIND " ${CMAKE_CXX_FLAGS} " " ${TESSIVANE_CPPFLAGS} " cppflags_at)
+if(TESSIVANE_CPPFLAGS AND cppflags_at EQUAL -1)
   # Ahead of the compiler flags, as make's rules place them.
   foreach(lang C CXX)
     set(CMAKE_${lang}_FLAGS "${TESSIVANE_CPPFLAGS} ${CMAKE_${lang}_FLAGS}")
@@ -83,7 +86,9 @@ else()
 endif()
 
 # _FORTIFY_SOURCE needs the optimiser, and glibc warns when it is defined without it; some
-# compilers already define it themselves when optimising.
+# compilers already define it themselves when optimising. It is added only where the C library's
+# headers act on it (glibc's, and the BSD libraries' that have it): musl's have no fortified
+# functions, and there it would change nothing.
 if(chosen_compile_flags MATCHES "_FORTIFY_SOURCE")
   list(APPEND left_to_builder fortify)
 else()
@@ -98,6 +103,11 @@ int main(int argc, char **) { return printf("%d", argc) < 0; }
   set(CMAKE_REQUIRED_FLAGS "-O2 -Werror -D_FORTIFY_SOURCE=2")
   check_cxx_source_compiles([[
 #include <stdio.h>
+#if defined(__USE_FORTIFY_LEVEL) && __USE_FORTIFY_LEVEL > 0
+#elif defined(__SSP_FORTIFY_LEVEL) && __SSP_FORTIFY_LEVEL > 0
+#else
+#error "the C library's headers make nothing of _FORTIFY_SOURCE"
+#endif
 int main(int argc, char **) { return printf("%d", argc) < 0; }
 ]] TESSIVANE_HAVE_FORTIFY)
   unset(CMAKE_REQUIRED_FLAGS)
@@ -106,6 +116,8 @@ int main(int argc, char **) { return printf("%d", argc) < 0; }
     if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
       list(APPEND TESSIVANE_HARDENING fortify)
     endif()
+  elseif(TESSIVANE_FORTIFY_UNDEFINED)
+    set(fortify_left_out "the C library has no fortified functions")
   endif()
 endif()
 
@@ -140,4 +152,7 @@ message(STATUS "Hardening added: ${added}")
 if(left_to_builder)
   string(REPLACE ";" ", " left "${left_to_builder}")
   message(STATUS "Hardening left to the given flags: ${left}")
+endif()
+if(fortify_left_out)
+  message(STATUS "Hardening not added: fortify (${fortify_left_out})")
 endif()
