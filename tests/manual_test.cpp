@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 
-// The documentation against the program: the tables of extensions in the manual page and the
-// README row by row against the feature table, and the manual's version line against the
-// program's and the project's.
+// The documentation against the program: the manual page's table of extensions row by row, and
+// the README's list of names, against the feature table; and the manual's version line against
+// the program's and the project's.
 
 #include "process.h"
 #include "x86_internal.h"
@@ -98,37 +98,30 @@ TEST(ManualPage, TableMatchesTheProgramRowByRow) {
     expect_same_rows(manual_rows());
 }
 
-// The rows of the table in the README's section on the names:
-// "| `name` | leaf | subleaf | register | bit |", where the subleaf of a leaf without subleaves
-// is an em dash.
-std::vector<Row> readme_rows() {
+// The names that the README lists, in the code block after its "<!-- names -->" marker, a few
+// to a line.
+std::vector<std::string> readme_names() {
     std::ifstream in(README);
-    std::vector<Row> rows;
+    std::vector<std::string> names;
     std::string line;
-    bool in_section = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("## ", 0) == 0)
-            in_section = line == "## The names";
-        if (!in_section || line.rfind("| `", 0) != 0)
-            continue;
-        std::vector<std::string> cells;
-        std::istringstream fields(line.substr(1));
-        std::string cell;
-        while (std::getline(fields, cell, '|'))
-            cells.push_back(cell.substr(1, cell.size() - 2));
-        if (cells.size() != 5 || cells[0].size() < 2) {
-            ADD_FAILURE() << "unreadable README row: " << line;
-            continue;
-        }
-        const std::string subleaf = cells[2] == "\u2014" /* em dash */ ? "\\(em" : cells[2];
-        rows.push_back(
-            {cells[0].substr(1, cells[0].size() - 2), cells[1], subleaf, cells[3], cells[4]});
+    while (std::getline(in, line) && line != "<!-- names -->") {
     }
-    return rows;
+    EXPECT_TRUE(std::getline(in, line) && line == "```") << "no list of names in the README";
+    while (std::getline(in, line) && line != "```") {
+        std::istringstream words(line);
+        for (std::string word; words >> word;)
+            names.push_back(word);
+    }
+    return names;
 }
 
-TEST(Readme, TableMatchesTheProgramRowByRow) {
-    expect_same_rows(readme_rows());
+TEST(Readme, NamesMatchTheProgram) {
+    // The program's names in the order of its table, each once.
+    std::vector<std::string> program;
+    for (size_t i = 0; flags[i].name != nullptr; ++i)
+        if (program.empty() || program.back() != flags[i].name)
+            program.push_back(flags[i].name);
+    EXPECT_EQ(readme_names(), program);
 }
 
 TEST(ManualPage, VersionAgreesWithTheProgramAndTheProject) {
