@@ -8,8 +8,8 @@
 # usual for musl-gcc.
 #
 # The tests are not built here: GoogleTest and the C++ library are built for glibc. To run the
-# command-line and emulated tests on this program, configure a build with the host's compilers
-# and -DTESSIVANE_TEST_PROGRAM=<this build>/tessivane.
+# tests that look at the program (label program) on this program, configure a build with the
+# host's compilers and -DTESSIVANE_TEST_PROGRAM=<this build>/tessivane.
 
 find_program(TESSIVANE_MUSL_GCC musl-gcc)
 if(NOT TESSIVANE_MUSL_GCC)
