@@ -37,14 +37,12 @@ if(NOT in_check AND NOT checked)
   # check would fail with a page of linker output instead.
   set(probe_dir "${CMAKE_BINARY_DIR}/CMakeFiles/i686-probe")
   file(MAKE_DIRECTORY "${probe_dir}")
-  file(WRITE "${probe_dir}/probe.c" "int main(void) { return 0; }\n")
-  file(WRITE "${probe_dir}/probe.cpp" "#include <cstdio>\nint main() { return std::puts(\"\") < 0; }\n")
-  foreach(lang_source C:probe.c CXX:probe.cpp)
-    string(REPLACE ":" ";" parts "${lang_source}")
-    list(GET parts 0 lang)
-    list(GET parts 1 source)
-    execute_process(COMMAND ${CMAKE_${lang}_COMPILER} "${probe_dir}/${source}"
-                            -o "${probe_dir}/probe"
+  set(probe_C "${probe_dir}/probe.c")
+  set(probe_CXX "${probe_dir}/probe.cpp")
+  file(WRITE "${probe_C}" "int main(void) { return 0; }\n")
+  file(WRITE "${probe_CXX}" "#include <cstdio>\nint main() { return std::puts(\"\") < 0; }\n")
+  foreach(lang C CXX)
+    execute_process(COMMAND ${CMAKE_${lang}_COMPILER} "${probe_${lang}}" -o "${probe_dir}/probe"
                     RESULT_VARIABLE built OUTPUT_QUIET ERROR_QUIET)
     if(NOT built EQUAL 0)
       list(JOIN CMAKE_${lang}_COMPILER " " command)
