@@ -13,7 +13,9 @@
 
 find_program(TESSIVANE_MUSL_GCC musl-gcc)
 if(NOT TESSIVANE_MUSL_GCC)
-  message(FATAL_ERROR "musl-gcc was not found: install musl (Debian package musl-tools)")
+  # CMakeLists.txt stops with this, once CMake has found out about the system and the build tool.
+  set_property(GLOBAL PROPERTY TESSIVANE_TOOLCHAIN_ERROR
+               "musl-gcc was not found: install musl (Debian package musl-tools)")
 endif()
 set(CMAKE_C_COMPILER ${TESSIVANE_MUSL_GCC})
 set(CMAKE_CXX_COMPILER ${TESSIVANE_MUSL_GCC})
