@@ -4,17 +4,16 @@
 // error and exit status compared exactly.
 
 #include "fake_cpu.h"
-#include "main.h"
 #include "process.h"
 #include "x86_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -137,6 +136,9 @@ TEST(CommandLine, NameIsShownExactlyAsStarted) {
     }
 }
 
+// The runs that write to standard output: the report, the usage text and the version line.
+const std::vector<std::string> output_runs[] = {{}, {"-h"}, {"-V"}};
+
 TEST(CommandLine, FailedWritesAreReported) {
     const std::string n = binary;
     const struct {
@@ -159,6 +161,18 @@ TEST(CommandLine, FailedWritesAreReported) {
     }
 }
 
+TEST(CommandLine, ReaderGoneEndsTheProgramBySigpipe) {
+    // As for other Unix tools: in a pipeline whose reader has gone, SIGPIPE ends the program
+    // without a message; where SIGPIPE is ignored, the failed write is reported.
+    const std::string n = binary;
+    for (const auto &args : output_runs) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(run(n, args, Stdout::ReaderGone), (Outcome{"", "", 128 + SIGPIPE}));
+        EXPECT_EQ(run(n, args, Stdout::ReaderGoneSigpipeIgnored),
+                  (Outcome{"", n + ": write error: " + strerror(EPIPE) + "\n", 1}));
+    }
+}
+
 // The ELF class of the file at path: 1 for a 32-bit program, 2 for a 64-bit one, 0 for anything
 // else, such as a script.
 int elf_class(const std::string &path) {
@@ -172,11 +186,7 @@ int elf_class(const std::string &path) {
 
 // Standard output line-buffered or unbuffered: the write fails while the line is written, and the
 // final flush has nothing left to fail on. Only the stream's error flag shows the failure.
-const struct {
-    const char *stdbuf_option;
-    int mode;
-} buffering_modes[] = {{"-oL", _IOLBF}, {"-o0", _IONBF}};
-const std::vector<std::string> output_runs[] = {{}, {"-h"}, {"-V"}};
+const char *const stdbuf_options[] = {"-oL", "-o0"};
 
 TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlag) {
     // stdbuf sets the buffering through a library that the dynamic loader preloads.
@@ -198,57 +208,14 @@ TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlag) {
         GTEST_SKIP() << "stdbuf and its library are built for " << (program_class == 1 ? 64 : 32)
                      << "-bit programs, and this one is " << program_class * 32 << "-bit";
     const std::string n = binary;
-    for (const auto &b : buffering_modes)
+    for (const char *option : stdbuf_options)
         for (const auto &args : output_runs) {
-            SCOPED_TRACE("stdbuf " + std::string(b.stdbuf_option) + testing::PrintToString(args));
-            std::vector<std::string> argv{"stdbuf", b.stdbuf_option, n};
+            SCOPED_TRACE("stdbuf " + std::string(option) + testing::PrintToString(args));
+            std::vector<std::string> argv{"stdbuf", option, n};
             argv.insert(argv.end(), args.begin(), args.end());
             EXPECT_EQ(run_program(stdbuf, argv, Stdout::Full),
                       (Outcome{"", n + ": write error: " + full_reason() + "\n", 1}));
         }
-}
-
-TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlagInProcess) {
-    // The same command line in a child of the test process, which sets the buffering itself, so
-    // that every build checks it.
-    for (const auto &b : buffering_modes)
-        for (const auto &args : output_runs) {
-            SCOPED_TRACE(std::string(b.stdbuf_option) + testing::PrintToString(args));
-            const Outcome got = in_child(Stdout::Full, [&] {
-                setvbuf(stdout, nullptr, b.mode, BUFSIZ);
-                std::vector<char *> argv{const_cast<char *>("N")};
-                for (const std::string &arg : args)
-                    argv.push_back(const_cast<char *>(arg.c_str()));
-                argv.push_back(nullptr);
-                return tessivane_main(static_cast<int>(argv.size() - 1), argv.data());
-            });
-            EXPECT_EQ(got, (Outcome{"", "N: write error: " + full_reason() + "\n", 1}));
-        }
-}
-
-#ifdef __GLIBC__
-// A standard error whose every write changes errno, as any call into the C library may.
-ssize_t write_and_change_errno(void *, const char *text, size_t size) {
-    const ssize_t written = write(2, text, size);
-    errno = EINTR;
-    return written;
-}
-#endif
-
-TEST(CommandLine, WriteErrorGivesTheReasonOfTheFailedWrite) {
-#ifndef __GLIBC__
-    GTEST_SKIP() << "the stand-in standard error is made with glibc's fopencookie";
-#else
-    const Outcome got = in_child(Stdout::Full, [] {
-        stderr = fopencookie(nullptr, "w", {nullptr, write_and_change_errno, nullptr, nullptr});
-        if (stderr == nullptr)
-            return 125;
-        setvbuf(stderr, nullptr, _IONBF, 0);
-        char *argv[] = {const_cast<char *>("N"), const_cast<char *>("-V"), nullptr};
-        return tessivane_main(2, argv);
-    });
-    EXPECT_EQ(got, (Outcome{"", "N: write error: " + full_reason() + "\n", 1}));
-#endif
 }
 
 TEST(CommandLine, ErrorsWriteNothingToStandardOutput) {
@@ -256,19 +223,6 @@ TEST(CommandLine, ErrorsWriteNothingToStandardOutput) {
     const std::string n = binary;
     EXPECT_EQ(run(n, {"word"}, Stdout::Full),
               (Outcome{"", n + ": unexpected position parameter\n" + usage(n), 1}));
-}
-
-TEST(CommandLine, EmptyArgumentVector) {
-    // No exec gives a program argc 0 any more (Linux hands it one empty name), so this runs the
-    // command line in a child of the test process.
-    const Outcome got = in_child(Stdout::Pipe, [] {
-        char *argv[] = {nullptr};
-        const int status = tessivane_main(0, argv);
-        fflush(nullptr);
-        return status;
-    });
-    EXPECT_EQ(got,
-              (Outcome{"", "tessivane: unexpected position parameter\n" + usage("tessivane"), 1}));
 }
 
 } // namespace

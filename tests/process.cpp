@@ -30,25 +30,31 @@ bool have_dev_full() {
     return stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-// In the child: a standard output on which every write fails. Where that cannot be had, the child
-// says why and ends with a status that no test expects.
+// In the child: a standard output that is a pipe with no reader, and SIGPIPE set as given; both
+// are kept across exec. Where the pipe cannot be had, the child says why and ends with a status
+// that no test expects.
+void make_stdout_reader_gone(void (*sigpipe)(int)) {
+    int gone[2];
+    if (pipe(gone) != 0) {
+        dprintf(2, "pipe: %s\n", strerror(errno));
+        _exit(125);
+    }
+    close(gone[0]);
+    signal(SIGPIPE, sigpipe);
+    dup2(gone[1], 1);
+    close(gone[1]);
+}
+
+// In the child: a standard output on which every write fails.
 void make_stdout_full() {
-    int fd = -1;
-    if (have_dev_full()) {
-        fd = open("/dev/full", O_WRONLY);
-        if (fd < 0) {
-            dprintf(2, "open /dev/full: %s\n", strerror(errno));
-            _exit(125);
-        }
-    } else {
-        int gone[2];
-        if (pipe(gone) != 0) {
-            dprintf(2, "pipe: %s\n", strerror(errno));
-            _exit(125);
-        }
-        close(gone[0]);
-        signal(SIGPIPE, SIG_IGN); // kept across exec
-        fd = gone[1];
+    if (!have_dev_full()) {
+        make_stdout_reader_gone(SIG_IGN);
+        return;
+    }
+    const int fd = open("/dev/full", O_WRONLY);
+    if (fd < 0) {
+        dprintf(2, "open /dev/full: %s\n", strerror(errno));
+        _exit(125);
     }
     dup2(fd, 1);
     close(fd);
@@ -85,12 +91,13 @@ Outcome in_child(Stdout mode, const std::function<int()> &child) {
     }
     if (pid == 0) {
         dup2(err[1], 2);
-        if (mode == Stdout::Pipe) {
-            dup2(out[1], 1);
-        } else if (mode == Stdout::Full) {
-            make_stdout_full();
-        } else {
-            close(1);
+        switch (mode) {
+        case Stdout::Pipe: dup2(out[1], 1); break;
+        case Stdout::Full: make_stdout_full(); break;
+        case Stdout::Closed: close(1); break;
+        // Set either way: the test process may have been started with SIGPIPE ignored.
+        case Stdout::ReaderGone: make_stdout_reader_gone(SIG_DFL); break;
+        case Stdout::ReaderGoneSigpipeIgnored: make_stdout_reader_gone(SIG_IGN); break;
         }
         close(out[0]), close(out[1]), close(err[0]), close(err[1]);
         _exit(child());

@@ -19,10 +19,12 @@ struct Outcome {
 bool operator==(const Outcome &a, const Outcome &b);
 void PrintTo(const Outcome &o, std::ostream *os);
 
-// Where the child's standard output goes. Full is a file on which every write fails: /dev/full
-// where the system has it, and elsewhere (DragonFly BSD has none) a pipe whose reading end is
-// closed, with SIGPIPE ignored, so that writes fail with EPIPE instead of ending the process.
-enum class Stdout { Pipe, Full, Closed };
+// Where the child's standard output goes. ReaderGone is a pipe whose reading end is closed, as in
+// a pipeline whose reader has exited, with SIGPIPE at its default action; ReaderGoneSigpipeIgnored
+// is the same pipe with SIGPIPE ignored, so that writes fail with EPIPE instead of ending the
+// process. Full is a file on which every write fails: /dev/full where the system has it, and
+// elsewhere (DragonFly BSD has none) the pipe with SIGPIPE ignored.
+enum class Stdout { Pipe, Full, Closed, ReaderGone, ReaderGoneSigpipeIgnored };
 
 // The reason that perror gives for a failed write to a Full standard output.
 std::string full_reason();
