@@ -122,7 +122,7 @@ int main(int argc, char *argv[]) {
         candidates.push_back({argv[i], "tessivane", {argv[i + 1]}, {}});
         candidates.push_back({argv[i], "(a) a program that does nothing", {argv[i + 2]}, {}});
         candidates.push_back(
-            {argv[i], "(b) ten CPUID executions and one stdio line", {argv[i + 3]}, {}});
+            {argv[i], "(b) the same CPUID queries and one stdio line", {argv[i + 3]}, {}});
     }
     const std::string lscpu = find_in_path("lscpu");
     if (!lscpu.empty())

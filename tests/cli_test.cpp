@@ -78,6 +78,7 @@ TEST(CommandLine, BehaviourTable) {
         {{"-Vh"}, {"tessivane 16\n", "", 0}},
         {{"-V", "--help"}, {"tessivane 16\n", "", 0}},
         {{"-h", "-x"}, {usage(n), "", 0}},
+        {{"-V", "word"}, {"tessivane 16\n", "", 0}},
         {{"-x"}, {"", diagnostic(n, "invalid option -- 'x'") + usage(n), 1}},
         {{"-x", "-h"}, {"", diagnostic(n, "invalid option -- 'x'") + usage(n), 1}},
         {{"--bogus"}, {"", diagnostic(n, "unrecognized option '--bogus'") + usage(n), 1}},
@@ -100,6 +101,10 @@ TEST(CommandLine, BehaviourTable) {
         SCOPED_TRACE("arguments:" + shown);
         EXPECT_EQ(with_parser_line_replaced(run(n, c.args), c.expected), c.expected);
     }
+}
+
+TEST(CommandLine, VersionIsTheProjects) {
+    EXPECT_EQ(run(binary, {"--version"}), (Outcome{"tessivane " TESSIVANE_VERSION "\n", "", 0}));
 }
 
 TEST(CommandLine, ReportLineIsWellFormed) {

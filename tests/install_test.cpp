@@ -3,7 +3,9 @@
 // Installing into a staging directory: exactly the program and its manual page, and the
 // installed program runs.
 
+#include "fake_cpu.h"
 #include "process.h"
+#include "x86_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +60,7 @@ TEST(Install, IntoAStagingDirectory) {
 
     EXPECT_EQ(run_built(installed, {installed, "--version"}),
               (Outcome{"tessivane " TESSIVANE_VERSION "\n", "", 0}));
-    EXPECT_EQ(run_built(installed, {"tessivane"}), run_built(TESSIVANE_BINARY, {"tessivane"}));
+    EXPECT_EQ(run_built(installed, {"tessivane"}), (Outcome{report_line(execute_cpuid), "", 0}));
 
     nftw(destdir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }

@@ -2,9 +2,8 @@
 
 // The documentation against the program: the manual page's table of extensions row by row, and
 // the README's list of names, against the feature table; and the manual's version line against
-// the program's and the project's.
+// the project's.
 
-#include "process.h"
 #include "x86_internal.h"
 
 #include <gtest/gtest.h>
@@ -124,9 +123,9 @@ TEST(Readme, NamesMatchTheProgram) {
     EXPECT_EQ(readme_names(), program);
 }
 
-TEST(ManualPage, VersionAgreesWithTheProgramAndTheProject) {
+// The program's own version line is checked against the project's with the command line.
+TEST(ManualPage, VersionIsTheProjects) {
     const std::string version = "tessivane " TESSIVANE_VERSION;
-    EXPECT_EQ(run_built(TESSIVANE_BINARY, {"tessivane", "-V"}), (Outcome{version + "\n", "", 0}));
     EXPECT_NE(manual_page().find("\n.Dq " + version + " ,\n"), std::string::npos)
         << "the manual's version line is not \"" << version << "\"";
 }
