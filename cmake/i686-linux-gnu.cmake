@@ -44,40 +44,39 @@ if(NOT in_check AND NOT checked)
   foreach(lang C CXX)
     execute_process(COMMAND ${CMAKE_${lang}_COMPILER} "${probe_${lang}}" -o "${probe_dir}/probe"
                     RESULT_VARIABLE built OUTPUT_QUIET ERROR_QUIET)
-    if(NOT built EQUAL 0 AND NOT cannot_build)
+    if(NOT built EQUAL 0)
+      # Stopping here, while CMake is still finding out about the system, would add an error of
+      # CMake's own about the build tool: CMakeLists.txt stops with this one as the project starts.
       list(JOIN CMAKE_${lang}_COMPILER " " command)
-      set(cannot_build "${command} cannot build 32-bit programs (Debian package g++-multilib)")
+      set_property(GLOBAL PROPERTY TESSIVANE_TOOLCHAIN_ERROR
+                   "${command} cannot build 32-bit programs (Debian package g++-multilib)")
+      file(REMOVE_RECURSE "${probe_dir}")
+      return()
     endif()
   endforeach()
-  if(cannot_build)
-    # Stopping here, while CMake is still finding out about the system, would add an error of
-    # CMake's own about the build tool: CMakeLists.txt stops with this one as the project starts.
-    set_property(GLOBAL PROPERTY TESSIVANE_TOOLCHAIN_ERROR "${cannot_build}")
-    file(REMOVE_RECURSE "${probe_dir}")
-  else()
-    if(NOT DEFINED TESSIVANE_I686_NATIVE)
-      execute_process(COMMAND "${probe_dir}/probe" RESULT_VARIABLE ran OUTPUT_QUIET ERROR_QUIET)
-      if(ran EQUAL 0)
-        set(native ON)
-      else()
-        set(native OFF)
-      endif()
-      set(TESSIVANE_I686_NATIVE ${native} CACHE BOOL
-          "Run the tests' 32-bit programs directly (ON) or all under qemu-i386 (OFF)")
-    endif()
-    file(REMOVE_RECURSE "${probe_dir}")
 
-    find_program(TESSIVANE_QEMU_I386 qemu-i386)
-    if(TESSIVANE_I686_NATIVE)
-      message(STATUS "32-bit programs run on this kernel: the tests run them directly, and "
-              "qemu-i386 only for the emulated processor models")
-    elseif(TESSIVANE_QEMU_I386)
-      message(STATUS "32-bit programs are not run directly here: every test runs under "
-              "${TESSIVANE_QEMU_I386}")
+  if(NOT DEFINED TESSIVANE_I686_NATIVE)
+    execute_process(COMMAND "${probe_dir}/probe" RESULT_VARIABLE ran OUTPUT_QUIET ERROR_QUIET)
+    if(ran EQUAL 0)
+      set(native ON)
     else()
-      message(STATUS "32-bit programs do not run on this kernel, and qemu-i386 is not installed "
-              "(Debian package qemu-user): the program builds, but its tests cannot run")
+      set(native OFF)
     endif()
+    set(TESSIVANE_I686_NATIVE ${native} CACHE BOOL
+        "Run the tests' 32-bit programs directly (ON) or all under qemu-i386 (OFF)")
+  endif()
+  file(REMOVE_RECURSE "${probe_dir}")
+
+  find_program(TESSIVANE_QEMU_I386 qemu-i386)
+  if(TESSIVANE_I686_NATIVE)
+    message(STATUS "32-bit programs run on this kernel: the tests run them directly, and "
+            "qemu-i386 only for the emulated processor models")
+  elseif(TESSIVANE_QEMU_I386)
+    message(STATUS "32-bit programs are not run directly here: every test runs under "
+            "${TESSIVANE_QEMU_I386}")
+  else()
+    message(STATUS "32-bit programs do not run on this kernel, and qemu-i386 is not installed "
+            "(Debian package qemu-user): the program builds, but its tests cannot run")
   endif()
 endif()
 
