@@ -1,23 +1,26 @@
 # SPDX-License-Identifier: BSD-2-Clause
 
-# Compiler and linker flags for a build that distributions can ship: the packager's CPPFLAGS,
-# file names that do not depend on where the tree was built, and hardening.
+# Compiler and linker flags for a build that distributions can ship: the packager's CPPFLAGS, a
+# program that needs the C library alone, file names that do not depend on where the tree was
+# built, and hardening.
 #
 # Hardening is on by default wherever the compiler and linker accept it, but the flags that the
 # builder gave for compiling and linking the program (CXXFLAGS, CPPFLAGS, LDFLAGS, or the same as
-# CMake variables) win: where they already say something about one of these protections, in either
-# direction, it is left to them. The C flags are the C++ flags here (see CMakeLists.txt).
+# CMake variables, for every configuration or for one) win: where those of a configuration already
+# say something about one of these protections, in either direction, it is left to them in that
+# configuration. Each configuration that this build can build (build_configs) is read on its own.
 #
 # Sets TESSIVANE_HARDENING to the protections this build adds itself, out of pie, stack_protector,
-# fortify, relro and now, for the tests to check.
+# fortify, relro and now, separated by commas, for the tests to check: a generator expression
+# that gives those of the configuration built.
 
 include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 include(CheckPIESupported)
 
-# CMake reads CFLAGS, CXXFLAGS and LDFLAGS from the environment when first configured, but not
-# CPPFLAGS, where packagers put _FORTIFY_SOURCE among others. Kept in the cache in the same way.
+# CMake reads CXXFLAGS and LDFLAGS from the environment when first configured, but not CPPFLAGS,
+# where packagers put _FORTIFY_SOURCE among others. Kept in the cache in the same way.
 set(TESSIVANE_CPPFLAGS "$ENV{CPPFLAGS}" CACHE STRING
     "Preprocessor flags for every compilation (from CPPFLAGS when first configured)")
 # Some packaging tools (debhelper among them) fold CPPFLAGS into CXXFLAGS for CMake themselves:
@@ -25,83 +28,64 @@ set(TESSIVANE_CPPFLAGS "$ENV{CPPFLAGS}" CACHE STRING
 string(FIND " ${CMAKE_CXX_FLAGS} " " ${TESSIVANE_CPPFLAGS} " cppflags_at)
 if(TESSIVANE_CPPFLAGS AND cppflags_at EQUAL -1)
   # Ahead of the compiler flags, as make's rules place them.
-  foreach(lang C CXX)
-    set(CMAKE_${lang}_FLAGS "${TESSIVANE_CPPFLAGS} ${CMAKE_${lang}_FLAGS}")
-  endforeach()
+  set(CMAKE_CXX_FLAGS "${TESSIVANE_CPPFLAGS} ${CMAKE_CXX_FLAGS}")
 endif()
 
-# Everything the builder chose, to look for earlier choices in.
-set(chosen_compile_flags " ${CMAKE_CXX_FLAGS}")
-set(chosen_link_flags " ${CMAKE_EXE_LINKER_FLAGS}")
-foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
-  string(APPEND chosen_compile_flags " ${CMAKE_CXX_FLAGS_${config}}")
-  string(APPEND chosen_link_flags " ${CMAKE_EXE_LINKER_FLAGS_${config}}")
-endforeach()
-set(chosen_flags "${chosen_compile_flags} ${chosen_link_flags}")
+set(CMAKE_REQUIRED_QUIET ON)
+
+# The C++ driver links the C++ runtime (libstdc++, libm, libgcc_s), of which the program uses
+# nothing: linked only where something uses it, the program needs the C library alone. The tests
+# check that, and that a static program holds none of the C++ runtime's code.
+check_linker_flag(CXX LINKER:--as-needed TESSIVANE_HAVE_AS_NEEDED)
+if(TESSIVANE_HAVE_AS_NEEDED)
+  add_link_options(LINKER:--as-needed)
+endif()
 
 # Source file names are recorded relative to the source tree, so that an assertion names
 # src/x86.cpp, and the program is the same byte for byte wherever the tree and the build lie.
-# The build directory is mapped last: it may lie inside the source tree, and the last match wins.
+# The compiler matches each mapped directory as the start of a file name, character by character:
+# a build directory called s would also match the source tree's src/. So the source tree is
+# mapped, then the build directory, which may lie inside it, then each directory of the tree that
+# holds compiled sources, whole: the compiler takes the last that matches (g++) or the longest
+# (clang++), and both take the same here.
 # The check asks with directories of no particular name: the compile line of a check splits its
 # options at spaces, which directory names may hold.
-set(CMAKE_REQUIRED_QUIET ON)
 check_cxx_compiler_flag(-ffile-prefix-map=/source=. TESSIVANE_HAVE_FILE_PREFIX_MAP)
 if(TESSIVANE_HAVE_FILE_PREFIX_MAP)
   add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/="
                       "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
+  foreach(dir src tests bench)
+    add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/${dir}/=${dir}/")
+  endforeach()
 else()
   message(WARNING "The compiler lacks -ffile-prefix-map: the program records the directories of "
           "the source tree and the build, and builds in other directories differ.")
 endif()
 
-set(TESSIVANE_HARDENING "")
-set(left_to_builder "")
-
+# What the compiler, the linker and the C library offer, asked once for every configuration.
+#
 # A position-independent executable, so that the program's own addresses are randomised too. Not
 # for a static link: musl-gcc cannot link a static position-independent program, and clang warns
-# that it ignores -pie beside -static.
-if(chosen_flags MATCHES " -(f(no-)?(pie|PIE)|no-pie|pie|static-pie)( |$)")
-  list(APPEND left_to_builder pie)
-elseif(NOT TESSIVANE_STATIC)
-  # The C compiler driver links the program and is asked too, but without the C++ flags, which
-  # it takes only for linking: a C test program would not compile with some of them.
-  set(flags_for_linking "${CMAKE_C_FLAGS}")
-  set(CMAKE_C_FLAGS "")
-  check_pie_supported(OUTPUT_VARIABLE pie_output LANGUAGES C CXX)
-  set(CMAKE_C_FLAGS "${flags_for_linking}")
-  if(CMAKE_C_LINK_PIE_SUPPORTED AND CMAKE_CXX_LINK_PIE_SUPPORTED)
-    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-    list(APPEND TESSIVANE_HARDENING pie)
-  endif()
+# that it ignores -pie beside -static. CMake's own check also lets the builder's
+# CMAKE_POSITION_INDEPENDENT_CODE choose either way.
+if(NOT TESSIVANE_STATIC)
+  check_pie_supported(OUTPUT_VARIABLE pie_output LANGUAGES CXX)
 endif()
-
-if(chosen_compile_flags MATCHES " -f(no-)?stack-protector")
-  list(APPEND left_to_builder stack_protector)
-else()
-  check_cxx_compiler_flag(-fstack-protector-strong TESSIVANE_HAVE_STACK_PROTECTOR)
-  if(TESSIVANE_HAVE_STACK_PROTECTOR)
-    add_compile_options(-fstack-protector-strong)
-    list(APPEND TESSIVANE_HARDENING stack_protector)
-  endif()
-endif()
-
+check_cxx_compiler_flag(-fstack-protector-strong TESSIVANE_HAVE_STACK_PROTECTOR)
 # _FORTIFY_SOURCE needs the optimiser, and glibc warns when it is defined without it; some
 # compilers already define it themselves when optimising. It is added only where the C library's
 # headers act on it (glibc's, and the BSD libraries' that have it): musl's have no fortified
 # functions, and there it would change nothing.
-if(chosen_compile_flags MATCHES "_FORTIFY_SOURCE")
-  list(APPEND left_to_builder fortify)
-else()
-  set(CMAKE_REQUIRED_FLAGS "-O2 -Werror")
-  check_cxx_source_compiles([[
+set(CMAKE_REQUIRED_FLAGS "-O2 -Werror")
+check_cxx_source_compiles([[
 #include <stdio.h>
 #ifdef _FORTIFY_SOURCE
 #error "the compiler defines _FORTIFY_SOURCE itself"
 #endif
 int main(int argc, char **) { return printf("%d", argc) < 0; }
 ]] TESSIVANE_FORTIFY_UNDEFINED)
-  set(CMAKE_REQUIRED_FLAGS "-O2 -Werror -D_FORTIFY_SOURCE=2")
-  check_cxx_source_compiles([[
+set(CMAKE_REQUIRED_FLAGS "-O2 -Werror -D_FORTIFY_SOURCE=2")
+check_cxx_source_compiles([[
 #include <stdio.h>
 #if defined(__USE_FORTIFY_LEVEL) && __USE_FORTIFY_LEVEL > 0
 #elif defined(__SSP_FORTIFY_LEVEL) && __SSP_FORTIFY_LEVEL > 0
@@ -110,49 +94,96 @@ int main(int argc, char **) { return printf("%d", argc) < 0; }
 #endif
 int main(int argc, char **) { return printf("%d", argc) < 0; }
 ]] TESSIVANE_HAVE_FORTIFY)
-  unset(CMAKE_REQUIRED_FLAGS)
-  if(TESSIVANE_FORTIFY_UNDEFINED AND TESSIVANE_HAVE_FORTIFY)
-    add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
-    if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
-      list(APPEND TESSIVANE_HARDENING fortify)
-    endif()
-  elseif(TESSIVANE_FORTIFY_UNDEFINED)
-    set(fortify_left_out "the C library has no fortified functions")
-  endif()
-endif()
-
-# harden_link(NAME REGEX OPTION): link with OPTION, where the linker takes it, unless the given
-# flags match REGEX: the compiler flags reach the link too.
-macro(harden_link name regex option)
-  if(chosen_flags MATCHES "${regex}")
-    list(APPEND left_to_builder ${name})
-  else()
-    check_linker_flag(CXX "${option}" TESSIVANE_HAVE_${name})
-    if(TESSIVANE_HAVE_${name})
-      add_link_options(${option})
-      list(APPEND TESSIVANE_HARDENING ${name})
-    endif()
-  endif()
-endmacro()
-
+unset(CMAKE_REQUIRED_FLAGS)
 # Relocations made read-only after start-up, and all of them resolved then, so that none is left
 # writable. A static program has nothing for a dynamic loader to bind.
-harden_link(relro "-z[, ]*(no)?relro" LINKER:-z,relro)
+check_linker_flag(CXX LINKER:-z,relro TESSIVANE_HAVE_relro)
 if(NOT TESSIVANE_STATIC)
-  harden_link(now "-z[, ]*(now|lazy)" LINKER:-z,now)
+  check_linker_flag(CXX LINKER:-z,now TESSIVANE_HAVE_now)
 endif()
 unset(CMAKE_REQUIRED_QUIET)
 
-if(TESSIVANE_HARDENING)
-  string(REPLACE ";" ", " added "${TESSIVANE_HARDENING}")
-else()
-  set(added "none")
-endif()
-message(STATUS "Hardening added: ${added}")
-if(left_to_builder)
-  string(REPLACE ";" ", " left "${left_to_builder}")
-  message(STATUS "Hardening left to the given flags: ${left}")
-endif()
-if(fortify_left_out)
-  message(STATUS "Hardening not added: fortify (${fortify_left_out})")
-endif()
+# hardening_report(WHAT CONFIG ITEMS): the configure line on what CONFIG gets, naming CONFIG where
+# this build has more than one configuration
+function(hardening_report what config items)
+  if(NOT items)
+    return()
+  endif()
+  if(multi_config)
+    set(what "${what} for ${config}")
+  endif()
+  list(JOIN items ", " items)
+  message(STATUS "Hardening ${what}: ${items}")
+endfunction()
+
+# harden_link(NAME REGEX OPTION): link the configuration with the linker's OPTION, where the
+# linker takes it, unless its given flags match REGEX: the compiler flags reach the link too.
+macro(harden_link name regex option)
+  if(given MATCHES "${regex}")
+    list(APPEND left ${name})
+  elseif(TESSIVANE_HAVE_${name})
+    add_link_options("$<${in_config}:LINKER:${option}>")
+    list(APPEND added ${name})
+  endif()
+endmacro()
+
+set(TESSIVANE_HARDENING "")
+foreach(config IN LISTS build_configs)
+  string(TOUPPER "${config}" upper)
+  # What the builder chose for this configuration, to look for choices in.
+  set(compile_flags " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${upper}} ")
+  set(given " ${compile_flags} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${upper}} ")
+  set(in_config "$<CONFIG:${config}>")
+  set(added "")
+  set(left "")
+  set(not_added "")
+
+  if(DEFINED CMAKE_POSITION_INDEPENDENT_CODE OR
+     given MATCHES " -(f(no-)?(pie|PIE)|no-pie|pie|static-pie) ")
+    list(APPEND left pie)
+  elseif(NOT TESSIVANE_STATIC AND CMAKE_CXX_LINK_PIE_SUPPORTED)
+    foreach(option IN LISTS CMAKE_CXX_COMPILE_OPTIONS_PIE)
+      add_compile_options("$<${in_config}:${option}>")
+    endforeach()
+    foreach(option IN LISTS CMAKE_CXX_LINK_OPTIONS_PIE)
+      add_link_options("$<${in_config}:${option}>")
+    endforeach()
+    list(APPEND added pie)
+  endif()
+
+  if(compile_flags MATCHES " -f(no-)?stack-protector")
+    list(APPEND left stack_protector)
+  elseif(TESSIVANE_HAVE_STACK_PROTECTOR)
+    add_compile_options("$<${in_config}:-fstack-protector-strong>")
+    list(APPEND added stack_protector)
+  endif()
+
+  # The last optimisation option decides, as for the compiler.
+  string(REGEX MATCHALL " -O[^ ]*" optimisations "${compile_flags}")
+  list(POP_BACK optimisations optimisation)
+  if(compile_flags MATCHES "_FORTIFY_SOURCE")
+    list(APPEND left fortify)
+  elseif(TESSIVANE_FORTIFY_UNDEFINED AND NOT TESSIVANE_HAVE_FORTIFY)
+    list(APPEND not_added "fortify (the C library has no fortified functions)")
+  elseif(NOT TESSIVANE_FORTIFY_UNDEFINED)
+    # The compiler defines it itself, where it optimises.
+  elseif(NOT optimisation OR optimisation STREQUAL " -O0")
+    list(APPEND not_added "fortify (not optimised)")
+  else()
+    add_compile_definitions("$<${in_config}:_FORTIFY_SOURCE=2>")
+    list(APPEND added fortify)
+  endif()
+
+  harden_link(relro "-z[, ]*(no)?relro" -z,relro)
+  harden_link(now "-z[, ]*(now|lazy)" -z,now)
+
+  if(NOT added)
+    set(added none)
+  endif()
+  hardening_report(added "${config}" "${added}")
+  hardening_report("left to the given flags" "${config}" "${left}")
+  hardening_report("not added" "${config}" "${not_added}")
+  list(REMOVE_ITEM added none)
+  list(JOIN added "," added)
+  string(APPEND TESSIVANE_HARDENING "$<${in_config}:${added}>")
+endforeach()

@@ -3,8 +3,6 @@
 # 32-bit x86 (i686) Linux, built by the host's own compiler with -m32 and Debian's 32-bit
 # libraries (g++-multilib):
 #   cmake -B build-i686 --toolchain cmake/i686-linux-gnu.cmake
-# CC and CXX choose the compilers (cc and c++ by default). -m32 is part of the compiler command
-# itself, so that no compiler flags given when configuring can drop it.
 #
 # Where the kernel runs 32-bit programs, as x86-64 Linux kernels usually do, the tests run the
 # 32-bit programs directly, on this processor. Where it does not, every test runs under qemu-i386
@@ -14,6 +12,10 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 
+# CXX chooses the compiler (c++ by default). -m32 is part of the compiler command itself, so that
+# no compiler flags given when configuring can drop it. The program is all C++, but GoogleTest's
+# own build, which the tests compile from its sources (see CMakeLists.txt), enables C as well: CC
+# chooses that compiler (cc by default), with -m32 too.
 foreach(lang_var C:CC:cc CXX:CXX:c++)
   string(REPLACE ":" ";" parts "${lang_var}")
   list(GET parts 0 lang)
@@ -33,27 +35,23 @@ get_property(in_check GLOBAL PROPERTY IN_TRY_COMPILE)
 get_property(checked GLOBAL PROPERTY TESSIVANE_I686_CHECKED)
 if(NOT in_check AND NOT checked)
   set_property(GLOBAL PROPERTY TESSIVANE_I686_CHECKED TRUE)
-  # A 32-bit program from each compiler. Without the 32-bit libraries, CMake's own compiler
-  # check would fail with a page of linker output instead.
+  # A 32-bit program from the compiler. Without the 32-bit libraries, CMake's own compiler check
+  # would fail with a page of linker output instead.
   set(probe_dir "${CMAKE_BINARY_DIR}/CMakeFiles/i686-probe")
   file(MAKE_DIRECTORY "${probe_dir}")
-  set(probe_C "${probe_dir}/probe.c")
-  set(probe_CXX "${probe_dir}/probe.cpp")
-  file(WRITE "${probe_C}" "int main(void) { return 0; }\n")
-  file(WRITE "${probe_CXX}" "#include <cstdio>\nint main() { return std::puts(\"\") < 0; }\n")
-  foreach(lang C CXX)
-    execute_process(COMMAND ${CMAKE_${lang}_COMPILER} "${probe_${lang}}" -o "${probe_dir}/probe"
-                    RESULT_VARIABLE built OUTPUT_QUIET ERROR_QUIET)
-    if(NOT built EQUAL 0)
-      # Stopping here, while CMake is still finding out about the system, would add an error of
-      # CMake's own about the build tool: CMakeLists.txt stops with this one as the project starts.
-      list(JOIN CMAKE_${lang}_COMPILER " " command)
-      set_property(GLOBAL PROPERTY TESSIVANE_TOOLCHAIN_ERROR
-                   "${command} cannot build 32-bit programs (Debian package g++-multilib)")
-      file(REMOVE_RECURSE "${probe_dir}")
-      return()
-    endif()
-  endforeach()
+  file(WRITE "${probe_dir}/probe.cpp"
+       "#include <cstdio>\nint main() { return std::puts(\"\") < 0; }\n")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} "${probe_dir}/probe.cpp" -o "${probe_dir}/probe"
+                  RESULT_VARIABLE built OUTPUT_QUIET ERROR_QUIET)
+  if(NOT built EQUAL 0)
+    # Stopping here, while CMake is still finding out about the system, would add an error of
+    # CMake's own about the build tool: CMakeLists.txt stops with this one as the project starts.
+    list(JOIN CMAKE_CXX_COMPILER " " command)
+    set_property(GLOBAL PROPERTY TESSIVANE_TOOLCHAIN_ERROR
+                 "${command} cannot build 32-bit programs (Debian package g++-multilib)")
+    file(REMOVE_RECURSE "${probe_dir}")
+    return()
+  endif()
 
   if(NOT DEFINED TESSIVANE_I686_NATIVE)
     execute_process(COMMAND "${probe_dir}/probe" RESULT_VARIABLE ran OUTPUT_QUIET ERROR_QUIET)

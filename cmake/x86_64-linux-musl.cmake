@@ -3,9 +3,9 @@
 # x86-64 Linux against musl instead of glibc, linked statically, with Debian's musl-gcc wrapper
 # (package musl-tools):
 #   cmake -B build-musl --toolchain cmake/x86_64-linux-musl.cmake && cmake --build build-musl
-# The program's sources include only C headers, so the same wrapper compiles them as C++, and the
-# program links with it as C, as in every build. REALGCC chooses the gcc behind the wrapper, as
-# usual for musl-gcc.
+# The program's sources include only C headers, so the wrapper compiles them as C++, and links
+# the program with musl's C library alone. REALGCC chooses the gcc behind the wrapper, as usual
+# for musl-gcc.
 #
 # The tests are not built here: GoogleTest and the C++ library are built for glibc. To run the
 # tests that look at the program (label program) on this program, configure a build with the
@@ -17,7 +17,6 @@ if(NOT TESSIVANE_MUSL_GCC)
   set_property(GLOBAL PROPERTY TESSIVANE_TOOLCHAIN_ERROR
                "musl-gcc was not found: install musl (Debian package musl-tools)")
 endif()
-set(CMAKE_C_COMPILER ${TESSIVANE_MUSL_GCC})
 set(CMAKE_CXX_COMPILER ${TESSIVANE_MUSL_GCC})
 
 # Packages only from musl's tree, so that the host's glibc-built GoogleTest is never taken.

@@ -52,9 +52,8 @@ bool any_line_has(const std::vector<std::string> &lines, const std::string &text
 }
 
 TEST(Binary, LinksOnlyTheCLibrary) {
-#ifdef TESSIVANE_SANITIZED
-    GTEST_SKIP() << "sanitizer runtimes bring libraries of their own";
-#endif
+    if (is_sanitized(binary))
+        GTEST_SKIP() << "sanitizer runtimes bring libraries of their own";
     std::string why;
     const std::vector<std::string> lines = readelf("-dl", why);
     if (!why.empty())
@@ -97,6 +96,43 @@ TEST(Binary, LinksOnlyTheCLibrary) {
     for (const std::string &lib : needed)
         EXPECT_TRUE(lib.rfind("libc.so", 0) == 0 || lib == loader) << "needs " << lib;
 #endif
+}
+
+// Whether symbol, as readelf names it, is the C++ runtime's (libstdc++'s, libsupc++'s or
+// libc++'s): its namespaces, type information and virtual tables, operator new and delete, and
+// the ABI's routines, but for those that the C library itself defines.
+bool is_cxx_runtime(const std::string &symbol) {
+    for (const char *own : {"__cxa_atexit", "__cxa_finalize", "__cxa_thread_atexit_impl"})
+        if (symbol == own || symbol.rfind(std::string(own) + "@", 0) == 0)
+            return false;
+    for (const char *prefix :
+         {"_ZSt", "_ZNSt", "_ZNKSt", "_ZN9__gnu_cxx", "_ZNK9__gnu_cxx", "_ZN10__cxxabiv1",
+          "_ZNK10__cxxabiv1", "_ZTI", "_ZTS", "_ZTV", "_Znw", "_Zna", "_Zdl", "_Zda", "__cxa_",
+          "__gxx_personality", "__dynamic_cast"})
+        if (symbol.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+// The C++ driver links the program, which must take none of the C++ runtime's code into it: a
+// static program would carry it silently, and so would a dynamic one linked with
+// -static-libstdc++.
+TEST(Binary, HoldsNoCodeOfTheCxxRuntime) {
+    if (is_sanitized(binary))
+        GTEST_SKIP() << "sanitizer runtimes bring C++ code of their own";
+    std::string why;
+    const std::vector<std::string> lines = readelf("-s", why);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    if (!any_line_has(lines, "'.symtab'"))
+        GTEST_SKIP() << "the program has no symbol table to look in";
+    for (const std::string &line : lines) {
+        std::istringstream fields(line);
+        std::string field, name;
+        for (int i = 0; i < 8 && fields >> field; ++i)
+            name = i == 7 ? field : "";
+        EXPECT_FALSE(is_cxx_runtime(name)) << line;
+    }
 }
 
 #ifndef TESSIVANE_OTHER_BUILD
@@ -169,9 +205,9 @@ TEST(Binary, HardenedAsConfigured) {
 
 // The program file's bytes.
 std::string program_bytes() {
-    std::ifstream in(binary, std::ios::binary);
-    EXPECT_TRUE(in) << binary;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = file_bytes(binary);
+    EXPECT_FALSE(bytes.empty()) << binary;
+    return bytes;
 }
 
 // The feature table's assertions are compiled in whatever NDEBUG the build was given: the program
@@ -197,9 +233,8 @@ TEST(Binary, KeepsItsAssertions) {
 // Source files are named relative to the source tree, so that no directory of the build ends up
 // in the program, and an assertion names src/x86.cpp.
 TEST(Binary, NamesNoDirectoryOfTheBuild) {
-#ifdef TESSIVANE_SANITIZED
-    GTEST_SKIP() << "the sanitizers record every source file by its full name";
-#endif
+    if (is_sanitized(binary))
+        GTEST_SKIP() << "the sanitizers record every source file by its full name";
     const std::string bytes = program_bytes();
     EXPECT_NE(bytes.find(std::string("src/x86.cpp") + '\0'), std::string::npos);
     if (bytes.find(".gcda") != std::string::npos)

@@ -199,11 +199,11 @@ TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlag) {
     GTEST_SKIP() << "stdbuf cannot reach into a statically linked program";
 #elif defined(TESSIVANE_OTHER_BUILD)
     GTEST_SKIP() << "stdbuf's library is this build's, not the other C library's";
-#elif defined(TESSIVANE_SANITIZED)
-    GTEST_SKIP() << "the sanitizer runtimes refuse a preloaded library";
 #elif defined(TESSIVANE_EMULATOR)
     GTEST_SKIP() << "stdbuf's library is the host's, not the emulated program's";
 #endif
+    if (is_sanitized(binary))
+        GTEST_SKIP() << "the sanitizer runtimes refuse a preloaded library";
     const std::string stdbuf = find_in_path("stdbuf");
     if (stdbuf.empty())
         GTEST_SKIP() << "stdbuf is not installed (Debian package coreutils)";

@@ -43,10 +43,10 @@ const char emulator_name[] = "qemu-x86_64";
 
 // The emulator, or "" with the reason to skip in why.
 std::string qemu(std::string &why) {
-#ifdef TESSIVANE_SANITIZED
-    why = "sanitizer runtimes do not run under qemu's user-mode emulation";
-    return "";
-#endif
+    if (is_sanitized(binary) || is_sanitized(dump)) {
+        why = "sanitizer runtimes do not run under qemu's user-mode emulation";
+        return "";
+    }
     const std::string found = find_in_path(emulator_name);
     if (found.empty())
         why = std::string(emulator_name) + " is not installed (Debian package qemu-user)";

@@ -45,9 +45,10 @@ TEST(Install, IntoAStagingDirectory) {
     ASSERT_NE(mkdtemp(&dir_template[0]), nullptr) << dir_template << ": " << strerror(errno);
     const std::string destdir = dir_template;
 
-    const Outcome install =
-        run_program(CMAKE_COMMAND, {"cmake", "--install", BUILD_DIR, "--prefix", "/opt/tv"},
-                    Stdout::Pipe, {"DESTDIR=" + destdir, "PATH=/usr/bin:/bin"});
+    const Outcome install = run_program(
+        CMAKE_COMMAND,
+        {CMAKE_COMMAND, "--install", BUILD_DIR, "--config", CONFIG, "--prefix", "/opt/tv"},
+        Stdout::Pipe, {"DESTDIR=" + destdir, "PATH=/usr/bin:/bin"});
     EXPECT_EQ(install.status, 0) << install.out << install.err;
 
     std::set<std::string> files;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,6 +146,20 @@ Outcome run_built(const std::string &path, const std::vector<std::string> &argv,
 #else
     return run_program(path, argv, mode, {}, cwd);
 #endif
+}
+
+std::string file_bytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool is_sanitized(const std::string &path) {
+    const std::string bytes = file_bytes(path);
+    for (const char *runtime :
+         {"__asan_", "__ubsan_", "__tsan_", "__msan_", "__hwasan_", "__lsan_"})
+        if (bytes.find(runtime) != std::string::npos)
+            return true;
+    return false;
 }
 
 std::string find_in_path(const std::string &name) {

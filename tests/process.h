@@ -43,6 +43,14 @@ Outcome run_program(const std::string &path, const std::vector<std::string> &arg
 Outcome run_built(const std::string &path, const std::vector<std::string> &argv,
                   Stdout mode = Stdout::Pipe, const std::string &cwd = "");
 
+// The contents of the file at path, or "" where it cannot be read.
+std::string file_bytes(const std::string &path);
+
+// Whether the program at path carries a sanitizer's runtime, or calls into one: its file names the
+// runtime's routines. Such a program needs libraries of its own, records source files by their
+// full names, refuses preloaded libraries and does not run under qemu's user-mode emulation.
+bool is_sanitized(const std::string &path);
+
 // The first executable called name in the directories of PATH, or "" where there is none.
 std::string find_in_path(const std::string &name);
 
