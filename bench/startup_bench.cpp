@@ -8,6 +8,12 @@
 //
 // Each build is named and given as its tessivane and its two baselines; lscpu and grep, as
 // installed, are timed once and shown in every table.
+//
+// Every program is started once first: a tessivane that does not run cleanly then ends the
+// benchmark with status 1, and any other program is left out, with a message. Once the timing has
+// begun, a start that fails ends it with status 3, a message naming the program and its build and
+// how it ended, and no table: figures from the good starts alone would mislead. Status 2 is for
+// wrong usage.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -17,8 +23,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -34,8 +42,14 @@ struct Candidate {
 
 int devnull = -1;
 
-// One start: spawn, wait, and return the wall time in microseconds, or -1 on failure.
-double start_once(const Candidate &c) {
+// One start: the wall time from spawn to exit in microseconds, or, where the program could not be
+// started or did not exit with status 0, how it ended.
+struct Start {
+    double micros;
+    std::string failure;
+};
+
+Start start_once(const Candidate &c) {
     std::vector<char *> argv;
     for (const std::string &a : c.argv)
         argv.push_back(const_cast<char *>(a.c_str()));
@@ -50,12 +64,23 @@ double start_once(const Candidate &c) {
     int status = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp);
     if (spawned == 0)
-        waitpid(pid, &status, 0);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
     clock_gettime(CLOCK_MONOTONIC, &t1);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return (t1.tv_sec - t0.tv_sec) * 1e6 + (t1.tv_nsec - t0.tv_nsec) / 1e3;
+    if (spawned != 0)
+        return {-1, std::string("could not be started: ") + strerror(spawned)};
+    if (WIFSIGNALED(status))
+        return {-1, "was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                        strsignal(WTERMSIG(status)) + ")"};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {-1, "exited with status " + std::to_string(WEXITSTATUS(status))};
+    return {(t1.tv_sec - t0.tv_sec) * 1e6 + (t1.tv_nsec - t0.tv_nsec) / 1e3, ""};
+}
+
+// The program, and its build where it has one, as messages name it.
+std::string named(const Candidate &c) {
+    return c.label + (c.build.empty() ? "" : " of " + c.build) + " (" + c.argv[0] + ")";
 }
 
 std::string find_in_path(const std::string &name) {
@@ -133,9 +158,9 @@ int main(int argc, char *argv[]) {
             {"", "`grep -m1 flags /proc/cpuinfo`", {grep, "-m1", "flags", "/proc/cpuinfo"}, {}});
 
     for (auto it = candidates.begin(); it != candidates.end();) {
-        if (start_once(*it) < 0) {
-            fprintf(stderr, "leaving out %s%s%s: it did not run cleanly\n", it->label.c_str(),
-                    it->build.empty() ? "" : " of ", it->build.c_str());
+        const Start first = start_once(*it);
+        if (!first.failure.empty()) {
+            fprintf(stderr, "leaving out %s: it %s\n", named(*it).c_str(), first.failure.c_str());
             if (it->label == "tessivane")
                 return 1;
             it = candidates.erase(it);
@@ -150,9 +175,13 @@ int main(int argc, char *argv[]) {
         for (size_t k = 0; k < candidates.size(); ++k) {
             Candidate &c = candidates[(r + k) % candidates.size()];
             for (int i = 0; i < per_round; ++i) {
-                const double us = start_once(c);
-                if (us >= 0)
-                    c.micros.push_back(us);
+                const Start start = start_once(c);
+                if (!start.failure.empty()) {
+                    fprintf(stderr, "%s: %s %s; no figures are printed\n", argv[0],
+                            named(c).c_str(), start.failure.c_str());
+                    return 3;
+                }
+                c.micros.push_back(start.micros);
             }
         }
 
