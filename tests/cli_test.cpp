@@ -223,8 +223,9 @@ TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlag) {
         }
 }
 
-TEST(CommandLine, ErrorsWriteNothingToStandardOutput) {
-    // With nothing written there, a full standard output changes nothing.
+TEST(CommandLine, OperandErrorOnAFullStandardOutputIsNoWriteError) {
+    // An error writes only to standard error, so a full standard output changes nothing: no write
+    // error on top of it, and the same status. (What it writes where is the behaviour table's.)
     const std::string n = binary;
     EXPECT_EQ(run(n, {"word"}, Stdout::Full),
               (Outcome{"", n + ": unexpected position parameter\n" + usage(n), 1}));

@@ -224,7 +224,8 @@ TEST(NoCpuid, EveryQueryFailsAndTheLineIsEmpty) {
     for (uint32_t leaf : {1u, 7u, 0x80000001u, 0xC0000001u})
         EXPECT_EQ(run_cpuid(no_cpuid, leaf, &regs[0], &regs[1], &regs[2], &regs[3]), 0) << leaf;
     EXPECT_EQ(run_cpuid_count(no_cpuid, 7, 1, &regs[0], &regs[1], &regs[2], &regs[3]), 0);
-    EXPECT_EQ(regs[0] & regs[1] & regs[2] & regs[3], 0xDEADBEEFu);
+    for (uint32_t reg : regs)
+        EXPECT_EQ(reg, 0xDEADBEEFu);
 
     EXPECT_EQ(report_line(no_cpuid), "CPU_FLAGS_X86:\n");
 }
