@@ -142,9 +142,10 @@ foreach(config IN LISTS build_configs)
      given MATCHES " -(f(no-)?(pie|PIE)|no-pie|pie|static-pie) ")
     list(APPEND left pie)
   elseif(NOT TESSIVANE_STATIC AND CMAKE_CXX_LINK_PIE_SUPPORTED)
-    foreach(option IN LISTS CMAKE_CXX_COMPILE_OPTIONS_PIE)
-      add_compile_options("$<${in_config}:${option}>")
-    endforeach()
+    # As CMake's own POSITION_INDEPENDENT_CODE has it: libraries compiled as position-independent
+    # code, and the program's own sources for an executable.
+    add_compile_options("$<${in_config}:$<IF:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,\
+${CMAKE_CXX_COMPILE_OPTIONS_PIE},${CMAKE_CXX_COMPILE_OPTIONS_PIC}>>")
     foreach(option IN LISTS CMAKE_CXX_LINK_OPTIONS_PIE)
       add_link_options("$<${in_config}:${option}>")
     endforeach()
