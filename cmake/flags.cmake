@@ -160,8 +160,11 @@ ${CMAKE_CXX_COMPILE_OPTIONS_PIE},${CMAKE_CXX_COMPILE_OPTIONS_PIC}>>")
   endif()
 
   # The last optimisation option decides, as for the compiler.
+  set(optimisation "")
   string(REGEX MATCHALL " -O[^ ]*" optimisations "${compile_flags}")
-  list(POP_BACK optimisations optimisation)
+  if(optimisations)
+    list(POP_BACK optimisations optimisation)
+  endif()
   if(compile_flags MATCHES "_FORTIFY_SOURCE")
     list(APPEND left fortify)
   elseif(TESSIVANE_FORTIFY_UNDEFINED AND NOT TESSIVANE_HAVE_FORTIFY)
