@@ -132,27 +132,68 @@ bool has_name(std::string line, const std::string &name) {
     return (line + " ").find(" " + name + " ") != std::string::npos;
 }
 
+// The names of a report line, which must be one: the key, then names, then a line-feed.
+std::vector<std::string> names_of(const std::string &line) {
+    const std::string key = "CPU_FLAGS_X86:";
+    EXPECT_EQ(line.compare(0, key.size(), key), 0) << line;
+    EXPECT_TRUE(!line.empty() && line.back() == '\n') << line;
+    std::istringstream words(line.substr(line.compare(0, key.size(), key) == 0 ? key.size() : 0));
+    std::vector<std::string> names;
+    for (std::string word; words >> word;)
+        names.push_back(word);
+    return names;
+}
+
+// Whether one of the name's announcements lies outside the given leaf.
+bool announced_outside(const std::string &name, uint32_t leaf) {
+    for (const Announcement &row : manual)
+        if (row.name == name && row.leaf != leaf)
+            return true;
+    return false;
+}
+
 TEST(Emulated, CutShortRangesHideTheirLeaves) {
     std::string why;
     const std::string q = qemu(why);
     if (q.empty())
         GTEST_SKIP() << why;
 
-    // Leaf 7 lies beyond a standard range that ends at 5, whatever the emulator answers there.
+    // The whole model, whose names of the leaves kept must stay when a range is cut short.
+    const Emulation whole = emulate(q, "max");
+    const std::vector<std::string> all = names_of(whole.line);
+
+    // Leaf 7 lies beyond a standard range that ends at 5, whatever the emulator answers there;
+    // the names of the other leaves stay.
     const Emulation level5 = emulate(q, "max,level=5");
+    names_of(level5.line);
+    int kept = 0;
+    for (const std::string &name : all) {
+        if (announced_outside(name, 7)) {
+            ++kept;
+            EXPECT_TRUE(has_name(level5.line, name)) << name << " not in " << level5.line;
+        }
+    }
+    EXPECT_GT(kept, 0) << "the whole model announces nothing outside leaf 7: " << whole.line;
     for (const std::string &name :
          names_where([](const Announcement &row) { return row.leaf == 7; })) {
-        EXPECT_FALSE(has_name(level5.line, name)) << name << " in " << level5.line;
+        if (!announced_outside(name, 7)) {
+            EXPECT_FALSE(has_name(level5.line, name)) << name << " in " << level5.line;
+        }
     }
 
     // With the extended range ending at its base, only leaf 1 can announce anything.
     const Emulation xlevel = emulate(q, "max,xlevel=0x80000000");
+    names_of(xlevel.line);
+    kept = 0;
+    for (const std::string &name : all) {
+        if (announced_outside(name, 0x80000001)) {
+            ++kept;
+            EXPECT_TRUE(has_name(xlevel.line, name)) << name << " not in " << xlevel.line;
+        }
+    }
+    EXPECT_GT(kept, 0) << "the whole model announces nothing outside 0x80000001: " << whole.line;
     for (const Announcement &row : manual) {
-        const bool only_extended =
-            names_where([&](const Announcement &other) {
-                return other.leaf != 0x80000001 && std::string(other.name) == row.name;
-            }).empty();
-        if (only_extended) {
+        if (!announced_outside(row.name, 0x80000001)) {
             EXPECT_FALSE(has_name(xlevel.line, row.name)) << row.name << " in " << xlevel.line;
         }
     }
