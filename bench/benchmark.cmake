@@ -5,7 +5,7 @@
 set(builds "${THIS_BUILD}" "${TESSIVANE}" "${NOOP}" "${CPUID_LINE}")
 if(EXISTS "${MUSL_BUILD}/CMakeCache.txt")
   execute_process(COMMAND ${CMAKE_COMMAND} --build "${MUSL_BUILD}"
-                          --target tessivane bench_noop bench_cpuid_line
+                          --target tessivane tessivane_bench_noop tessivane_bench_cpuid_line
                   RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "building the musl programs in ${MUSL_BUILD} failed")
