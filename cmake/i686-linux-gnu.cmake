@@ -13,21 +13,14 @@ set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 
 # CXX chooses the compiler (c++ by default). -m32 is part of the compiler command itself, so that
-# no compiler flags given when configuring can drop it. The program is all C++, but GoogleTest's
-# own build, which the tests compile from its sources (see CMakeLists.txt), enables C as well: CC
-# chooses that compiler (cc by default), with -m32 too.
-foreach(lang_var C:CC:cc CXX:CXX:c++)
-  string(REPLACE ":" ";" parts "${lang_var}")
-  list(GET parts 0 lang)
-  list(GET parts 1 env)
-  list(GET parts 2 default)
-  if(DEFINED ENV{${env}})
-    separate_arguments(compiler UNIX_COMMAND "$ENV{${env}}")
-  else()
-    set(compiler ${default})
-  endif()
-  set(CMAKE_${lang}_COMPILER ${compiler} -m32)
-endforeach()
+# no compiler flags given when configuring can drop it. Nothing in the build is C, GoogleTest
+# included where the tests compile it from its sources, so no C compiler is chosen.
+if(DEFINED ENV{CXX})
+  separate_arguments(compiler UNIX_COMMAND "$ENV{CXX}")
+else()
+  set(compiler c++)
+endif()
+set(CMAKE_CXX_COMPILER ${compiler} -m32)
 
 # The checks below are made once a configuration, by the build itself: CMake reads this file more
 # than once, and again for each of its own checks.
