@@ -7,26 +7,28 @@
 // program's short name (argv[0] after its last slash), not with the name as started.
 
 #include <getopt.h>
-#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
+// The linker's names for the parser and its wrapper are C names.
+extern "C" {
 int __real_getopt_long(int argc, char *const argv[], const char *optstring,
                        const struct option *longopts, int *longindex);
 int __wrap_getopt_long(int argc, char *const argv[], const char *optstring,
                        const struct option *longopts, int *longindex);
+}
 
 static const char *short_name(int argc, char *const argv[]) {
-    if (argc < 1 || argv[0] == NULL)
+    if (argc < 1 || argv[0] == nullptr)
         return "";
     const char *slash = strrchr(argv[0], '/');
-    return slash != NULL ? slash + 1 : argv[0];
+    return slash != nullptr ? slash + 1 : argv[0];
 }
 
 // The long option whose value is c, for an option that was given an argument it does not take.
 static const char *long_name(const struct option *longopts, int c) {
-    for (; longopts != NULL && longopts->name != NULL; ++longopts)
-        if (longopts->flag == NULL && longopts->val == c)
+    for (; longopts != nullptr && longopts->name != nullptr; ++longopts)
+        if (longopts->flag == nullptr && longopts->val == c)
             return longopts->name;
     return "?";
 }
@@ -46,9 +48,10 @@ int __wrap_getopt_long(int argc, char *const argv[], const char *optstring,
     if (optopt == 0) {
         const char *given = argv[optind - 1] + 2;
         const char *equals = strchr(given, '=');
-        const int length = equals != NULL ? (int)(equals - given) : (int)strlen(given);
+        const int length =
+            equals != nullptr ? static_cast<int>(equals - given) : static_cast<int>(strlen(given));
         fprintf(stderr, "%s: unknown option -- %.*s\n", name, length, given);
-    } else if (strchr(optstring, optopt) != NULL) {
+    } else if (strchr(optstring, optopt) != nullptr) {
         fprintf(stderr, "%s: option doesn't take an argument -- %s\n", name,
                 long_name(longopts, optopt));
     } else {
