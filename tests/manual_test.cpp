@@ -57,25 +57,23 @@ std::vector<Row> manual_rows() {
 
 // A program row as the manual writes it.
 Row as_written(const flag_info &row) {
-    const char *none = "\\(em";
-    Row r{row.name, "", none, "", ""};
+    const char *leaf = "", *subleaf = "\\(em", *reg = "";
     switch (row.type) {
-    case CHECK_LEAF1_ECX: r.leaf = "1", r.reg = "ECX"; break;
-    case CHECK_LEAF1_EDX: r.leaf = "1", r.reg = "EDX"; break;
-    case CHECK_LEAF7_EBX: r.leaf = "7", r.subleaf = "0", r.reg = "EBX"; break;
-    case CHECK_LEAF7_ECX: r.leaf = "7", r.subleaf = "0", r.reg = "ECX"; break;
-    case CHECK_LEAF7_EDX: r.leaf = "7", r.subleaf = "0", r.reg = "EDX"; break;
-    case CHECK_LEAF7_SUB1_EAX: r.leaf = "7", r.subleaf = "1", r.reg = "EAX"; break;
-    case CHECK_EXT1_ECX: r.leaf = "0x80000001", r.reg = "ECX"; break;
-    case CHECK_EXT1_EDX: r.leaf = "0x80000001", r.reg = "EDX"; break;
-    case CHECK_CENTAUR1_EDX: r.leaf = "0xC0000001", r.reg = "EDX"; break;
+    case CHECK_LEAF1_ECX: leaf = "1", reg = "ECX"; break;
+    case CHECK_LEAF1_EDX: leaf = "1", reg = "EDX"; break;
+    case CHECK_LEAF7_EBX: leaf = "7", subleaf = "0", reg = "EBX"; break;
+    case CHECK_LEAF7_ECX: leaf = "7", subleaf = "0", reg = "ECX"; break;
+    case CHECK_LEAF7_EDX: leaf = "7", subleaf = "0", reg = "EDX"; break;
+    case CHECK_LEAF7_SUB1_EAX: leaf = "7", subleaf = "1", reg = "EAX"; break;
+    case CHECK_EXT1_ECX: leaf = "0x80000001", reg = "ECX"; break;
+    case CHECK_EXT1_EDX: leaf = "0x80000001", reg = "EDX"; break;
+    case CHECK_CENTAUR1_EDX: leaf = "0xC0000001", reg = "EDX"; break;
     default: ADD_FAILURE() << row.name << " has type " << row.type;
     }
     int bit = 0;
     while (bit < 32 && row.mask != (uint32_t{1} << bit))
         ++bit;
-    r.bit = std::to_string(bit);
-    return r;
+    return Row{row.name, leaf, subleaf, reg, std::to_string(bit)};
 }
 
 // The program's table as the documentation writes it.
