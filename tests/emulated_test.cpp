@@ -132,18 +132,6 @@ bool has_name(std::string line, const std::string &name) {
     return (line + " ").find(" " + name + " ") != std::string::npos;
 }
 
-// The names of a report line, which must be one: the key, then names, then a line-feed.
-std::vector<std::string> names_of(const std::string &line) {
-    const std::string key = "CPU_FLAGS_X86:";
-    EXPECT_EQ(line.compare(0, key.size(), key), 0) << line;
-    EXPECT_TRUE(!line.empty() && line.back() == '\n') << line;
-    std::istringstream words(line.substr(line.compare(0, key.size(), key) == 0 ? key.size() : 0));
-    std::vector<std::string> names;
-    for (std::string word; words >> word;)
-        names.push_back(word);
-    return names;
-}
-
 // Whether one of the name's announcements lies outside the given leaf.
 bool announced_outside(const std::string &name, uint32_t leaf) {
     for (const Announcement &row : manual)
@@ -152,51 +140,45 @@ bool announced_outside(const std::string &name, uint32_t leaf) {
     return false;
 }
 
+// A report line: the key, then the names, then a line-feed.
+void expect_report_line(const std::string &line) {
+    EXPECT_EQ(line.rfind("CPU_FLAGS_X86:", 0), 0u) << line;
+    EXPECT_TRUE(!line.empty() && line.back() == '\n') << line;
+}
+
+// Under the model `cut`, a range cut short ends before `leaf`, whatever the emulator answers
+// there: the names announced only in that leaf are gone, and those of the whole model's names
+// that are announced elsewhere stay, one at least.
+void expect_cut_hides(const std::string &qemu, const std::string &whole, const char *cut,
+                      uint32_t leaf) {
+    SCOPED_TRACE(std::string("-cpu ") + cut);
+    const std::string line = emulate(qemu, cut).line;
+    expect_report_line(line);
+    int kept = 0;
+    for (const std::string &name : names_where([](const Announcement &) { return true; })) {
+        if (!announced_outside(name, leaf)) {
+            EXPECT_FALSE(has_name(line, name)) << name << " in " << line;
+        } else if (has_name(whole, name)) {
+            ++kept;
+            EXPECT_TRUE(has_name(line, name)) << name << " not in " << line;
+        }
+    }
+    EXPECT_GT(kept, 0) << "the whole model announces nothing outside leaf 0x" << std::hex << leaf
+                       << ": " << whole;
+}
+
 TEST(Emulated, CutShortRangesHideTheirLeaves) {
     std::string why;
     const std::string q = qemu(why);
     if (q.empty())
         GTEST_SKIP() << why;
 
-    // The whole model, whose names of the leaves kept must stay when a range is cut short.
-    const Emulation whole = emulate(q, "max");
-    const std::vector<std::string> all = names_of(whole.line);
-
-    // Leaf 7 lies beyond a standard range that ends at 5, whatever the emulator answers there;
-    // the names of the other leaves stay.
-    const Emulation level5 = emulate(q, "max,level=5");
-    names_of(level5.line);
-    int kept = 0;
-    for (const std::string &name : all) {
-        if (announced_outside(name, 7)) {
-            ++kept;
-            EXPECT_TRUE(has_name(level5.line, name)) << name << " not in " << level5.line;
-        }
-    }
-    EXPECT_GT(kept, 0) << "the whole model announces nothing outside leaf 7: " << whole.line;
-    for (const std::string &name :
-         names_where([](const Announcement &row) { return row.leaf == 7; })) {
-        if (!announced_outside(name, 7)) {
-            EXPECT_FALSE(has_name(level5.line, name)) << name << " in " << level5.line;
-        }
-    }
-
-    // With the extended range ending at its base, only leaf 1 can announce anything.
-    const Emulation xlevel = emulate(q, "max,xlevel=0x80000000");
-    names_of(xlevel.line);
-    kept = 0;
-    for (const std::string &name : all) {
-        if (announced_outside(name, 0x80000001)) {
-            ++kept;
-            EXPECT_TRUE(has_name(xlevel.line, name)) << name << " not in " << xlevel.line;
-        }
-    }
-    EXPECT_GT(kept, 0) << "the whole model announces nothing outside 0x80000001: " << whole.line;
-    for (const Announcement &row : manual) {
-        if (!announced_outside(row.name, 0x80000001)) {
-            EXPECT_FALSE(has_name(xlevel.line, row.name)) << row.name << " in " << xlevel.line;
-        }
-    }
+    const std::string whole = emulate(q, "max").line;
+    expect_report_line(whole);
+    // Leaf 7 lies beyond a standard range that ends at 5.
+    expect_cut_hides(q, whole, "max,level=5", 7);
+    // With the extended range ending at its base, leaf 0x80000001 is beyond it.
+    expect_cut_hides(q, whole, "max,xlevel=0x80000000", 0x80000001);
 }
 
 } // namespace
