@@ -10,10 +10,10 @@
 // installed, are timed once and shown in every table.
 //
 // Every program is started once first: a tessivane that does not run cleanly then ends the
-// benchmark with status 1, and any other program is left out, with a message. Once the timing has
-// begun, a start that fails ends it with status 3, a message naming the program and its build and
-// how it ended, and no table: figures from the good starts alone would mislead. Status 2 is for
-// wrong usage.
+// benchmark with status 1, a message naming it and its build and how it ended, and no table; any
+// other program is left out, with such a message. Once the timing has begun, a start that fails
+// ends it with status 3, such a message, and no table: figures from the good starts alone would
+// mislead. Status 2 is for wrong usage.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -159,13 +159,16 @@ int main(int argc, char *argv[]) {
 
     for (auto it = candidates.begin(); it != candidates.end();) {
         const Start first = start_once(*it);
-        if (!first.failure.empty()) {
-            fprintf(stderr, "leaving out %s: it %s\n", named(*it).c_str(), first.failure.c_str());
-            if (it->label == "tessivane")
-                return 1;
-            it = candidates.erase(it);
-        } else {
+        if (first.failure.empty()) {
             ++it;
+        } else if (it->label == "tessivane") {
+            fprintf(stderr, "%s: %s %s on its first start; the benchmark stops, with no figures\n",
+                    argv[0], named(*it).c_str(), first.failure.c_str());
+            return 1;
+        } else {
+            fprintf(stderr, "%s: %s %s on its first start; it is left out\n", argv[0],
+                    named(*it).c_str(), first.failure.c_str());
+            it = candidates.erase(it);
         }
     }
 
