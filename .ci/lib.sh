@@ -12,3 +12,12 @@ copy_working_tree() {
     mkdir -p "$1"
     git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$1"
 }
+
+# need_git_checkout: stops at once, with one line, where the top of the tree, the current
+# directory, is not the top of a git checkout: the scripts take their files from git
+need_git_checkout() {
+    if [ "$(git rev-parse --show-toplevel 2>/dev/null)" != "$(pwd -P)" ]; then
+        echo "$0 needs a git checkout: $(pwd -P) is not the top of one" >&2
+        exit 1
+    fi
+}
