@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -176,51 +175,6 @@ TEST(CommandLine, ReaderGoneEndsTheProgramBySigpipe) {
         EXPECT_EQ(run(n, args, Stdout::ReaderGoneSigpipeIgnored),
                   (Outcome{"", n + ": write error: " + strerror(EPIPE) + "\n", 1}));
     }
-}
-
-// The ELF class of the file at path: 1 for a 32-bit program, 2 for a 64-bit one, 0 for anything
-// else, such as a script.
-int elf_class(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    char ident[5] = {};
-    if (!in.read(ident, sizeof ident) || std::string(ident, 4) != "\x7f"
-                                                                  "ELF")
-        return 0;
-    return ident[4];
-}
-
-// Standard output line-buffered or unbuffered: the write fails while the line is written, and the
-// final flush has nothing left to fail on. Only the stream's error flag shows the failure.
-const char *const stdbuf_options[] = {"-oL", "-o0"};
-
-TEST(CommandLine, FailedWritesSeenOnlyInTheErrorFlag) {
-    // stdbuf sets the buffering through a library that the dynamic loader preloads.
-#if defined(TESSIVANE_STATIC)
-    GTEST_SKIP() << "stdbuf cannot reach into a statically linked program";
-#elif defined(TESSIVANE_OTHER_BUILD)
-    GTEST_SKIP() << "stdbuf's library is this build's, not the other C library's";
-#elif defined(TESSIVANE_EMULATOR)
-    GTEST_SKIP() << "stdbuf's library is the host's, not the emulated program's";
-#endif
-    if (is_sanitized(binary))
-        GTEST_SKIP() << "the sanitizer runtimes refuse a preloaded library";
-    const std::string stdbuf = find_in_path("stdbuf");
-    if (stdbuf.empty())
-        GTEST_SKIP() << "stdbuf is not installed (Debian package coreutils)";
-    // A 32-bit program on a 64-bit system: the loader refuses stdbuf's 64-bit library, and says so.
-    const int program_class = sizeof(void *) == 4 ? 1 : 2;
-    if (elf_class(stdbuf) != 0 && elf_class(stdbuf) != program_class)
-        GTEST_SKIP() << "stdbuf and its library are built for " << (program_class == 1 ? 64 : 32)
-                     << "-bit programs, and this one is " << program_class * 32 << "-bit";
-    const std::string n = binary;
-    for (const char *option : stdbuf_options)
-        for (const auto &args : output_runs) {
-            SCOPED_TRACE("stdbuf " + std::string(option) + testing::PrintToString(args));
-            std::vector<std::string> argv{"stdbuf", option, n};
-            argv.insert(argv.end(), args.begin(), args.end());
-            EXPECT_EQ(run_program(stdbuf, argv, Stdout::Full),
-                      (Outcome{"", n + ": write error: " + full_reason() + "\n", 1}));
-        }
 }
 
 TEST(CommandLine, OperandErrorOnAFullStandardOutputIsNoWriteError) {

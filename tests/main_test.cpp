@@ -21,7 +21,8 @@ namespace {
 TEST(CommandLineInProcess, FailedWritesSeenOnlyInTheErrorFlag) {
     // Standard output line-buffered or unbuffered: the write fails while the line is written, and
     // the final flush has nothing left to fail on. Only the stream's error flag shows the failure.
-    // The child sets the buffering itself, so that every build checks this, stdbuf or none.
+    // The child sets the buffering itself, as stdbuf would from outside, so that every build checks
+    // this, static, emulated or sanitized alike.
     const struct {
         const char *name;
         int mode;
