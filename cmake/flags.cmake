@@ -12,9 +12,7 @@
 #
 # Sets TESSIVANE_HARDENING to the protections this build adds itself, out of pie, stack_protector,
 # fortify, relro and now, separated by commas, for the tests to check: a generator expression
-# that gives those of the configuration built. Sets runtime_configs to the configurations whose
-# flags ask for sanitizers or coverage, whose runtimes some tests cannot pass ("<none>" for a
-# build with no build type).
+# that gives those of the configuration built.
 
 include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
@@ -130,7 +128,6 @@ macro(harden_link name regex option)
 endmacro()
 
 set(TESSIVANE_HARDENING "")
-set(runtime_configs "")
 # A build with no build type, as inside a project that chose none, is read as one configuration
 # that has no flags of its own.
 set(configs_read ${build_configs})
@@ -148,9 +145,6 @@ foreach(config IN LISTS configs_read)
   # What the builder chose for this configuration, to look for choices in.
   set(compile_flags " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${upper}} ")
   set(given " ${compile_flags} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${upper}} ")
-  if(given MATCHES " (-fsanitize=|--coverage |-fprofile-arcs |-fprofile-generate)")
-    list(APPEND runtime_configs "${config}")
-  endif()
   set(added "")
   set(left "")
   set(not_added "")
