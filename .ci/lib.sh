@@ -71,7 +71,7 @@ sanitizer_skips="$emulated_tests Binary.LinksOnlyTheCLibrary Binary.HoldsNoCodeO
 skipped_as_named() {
     local skipped expected unnamed ran
     skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$1" | sort)
-    # shellcheck disable=SC2086 # one name a word
+    # skips unquoted: one name a word, on one line or several
     expected=$(printf '%s\n' ${skips:-} | sed '/^$/d' | sort)
     if [ "$skipped" != "$expected" ]; then
         unnamed=$(comm -23 <(echo "$skipped") <(echo "$expected"))
