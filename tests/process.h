@@ -47,8 +47,8 @@ Outcome run_built(const std::string &path, const std::vector<std::string> &argv,
 std::string file_bytes(const std::string &path);
 
 // Whether the program at path carries a sanitizer's runtime, or calls into one: its file names the
-// runtime's routines. Such a program needs libraries of its own, records source files by their
-// full names, refuses preloaded libraries and does not run under qemu's user-mode emulation.
+// runtime's routines. Such a program needs libraries of its own and C++ code of its runtime's,
+// records source files by their full names, and does not run under qemu's user-mode emulation.
 bool is_sanitized(const std::string &path);
 
 // The first executable called name in the directories of PATH, or "" where there is none.
